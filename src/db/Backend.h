@@ -1,0 +1,51 @@
+#pragma once
+
+#include "DbTypes.h"
+
+#include <memory>
+
+namespace db {
+
+// One prepared statement of a backend. Placeholders are positional '?' in text order; the query
+// layer has already mapped named parameters onto them.
+class Statement
+{
+public:
+    virtual ~Statement() = default;
+
+    virtual int parameterCount() const = 0;
+    // index is 0-based; value is null, QString, qint64/int, double or QDateTime.
+    virtual void bind(int index, const QVariant &value) = 0;
+    // Runs the statement from the start with the current bindings; rows, if any, follow next().
+    virtual void execute() = 0;
+    // Moves to the next row; false when there is none (the cursor is then at its end).
+    virtual bool next() = 0;
+    // Ends the current run but keeps the prepared statement and its bindings for reuse.
+    virtual void reset() = 0;
+
+    virtual int columnCount() const = 0;
+    virtual QString columnName(int column) const = 0;
+    // Valid after execute(); stable for the life of the run.
+    virtual FieldType columnType(int column) const = 0;
+
+    // Values of the current row.
+    virtual bool isNull(int column) = 0;
+    virtual QVariant value(int column) = 0;
+    virtual double toDouble(int column) = 0;
+    virtual qint64 toInt64(int column) = 0;
+    virtual QString toString(int column) = 0;
+    virtual QDateTime toDateTime(int column) = 0;
+};
+
+// An open session of a backend: either adopted from the host (never closed by us) or our own.
+class Connection
+{
+public:
+    virtual ~Connection() = default;
+
+    virtual std::unique_ptr<Statement> prepare(const QString &sql) = 0;
+    virtual bool adopted() const = 0;
+    virtual const char *backendName() const = 0;
+};
+
+} // namespace db

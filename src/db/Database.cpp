@@ -1,0 +1,147 @@
+#include "Database.h"
+
+#include "DbError.h"
+#include "Query.h"
+#include "odbc/OdbcBackend.h"
+#include "sqlite/SqliteBackend.h"
+
+#include <QFileInfo>
+#include <algorithm>
+
+namespace db {
+
+namespace {
+std::vector<Database *> &registry()
+{
+    static std::vector<Database *> databases;
+    return databases;
+}
+} // namespace
+
+BackendKind configuredBackend()
+{
+    const QByteArray value = qgetenv("SUMARIO_DB_BACKEND").trimmed().toLower();
+    return value == "odbc" ? BackendKind::Odbc : BackendKind::Sqlite;
+}
+
+Database::Database(QString databaseName, BackendKind kind)
+    : m_name(std::move(databaseName)), m_kind(kind)
+{
+    registry().push_back(this);
+}
+
+Database::~Database()
+{
+    close();
+    auto &all = registry();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+Database *Database::find(QStringView name)
+{
+    for (Database *db : registry()) {
+        if (sameName(db->m_name, name))
+            return db;
+    }
+    return nullptr;
+}
+
+void Database::setBackendKind(BackendKind kind)
+{
+    close();
+    m_kind = kind;
+}
+
+QString Database::paramValue(QStringView key) const
+{
+    for (const QString &line : params) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq >= 0 && sameName(QStringView(line).left(eq).trimmed(), key.trimmed()))
+            return line.mid(eq + 1);
+    }
+    return {};
+}
+
+bool Database::hasParam(QStringView key) const
+{
+    return std::any_of(params.begin(), params.end(), [&](const QString &line) {
+        const qsizetype eq = line.indexOf(u'=');
+        return eq >= 0 && sameName(QStringView(line).left(eq).trimmed(), key.trimmed());
+    });
+}
+
+void Database::attach(void *hostHandle)
+{
+    close();
+    if (!hostHandle)
+        throw DatabaseError(QStringLiteral("No database handle to attach to"));
+    m_conn = m_kind == BackendKind::Odbc ? odbc::adopt(hostHandle)
+                                         : sqlite::adopt(static_cast<sqlite3 *>(hostHandle));
+    m_state = State::Attached;
+}
+
+void Database::open()
+{
+    if (m_state != State::Closed)
+        return;
+    if (m_kind == BackendKind::Odbc) {
+        QString connStr = paramValue(u"CONNECTION STRING");
+        if (connStr.isEmpty()) {
+            connStr = QStringLiteral("DSN=%1;UID=%2;PWD=%3;")
+                          .arg(paramValue(u"SERVER NAME"), paramValue(u"USER NAME"),
+                               paramValue(u"PASSWORD"));
+        }
+        m_conn = odbc::connect(connStr);
+    } else {
+        QString file = paramValue(u"DATABASE");
+        if (file.isEmpty())
+            file = paramValue(u"SERVER NAME");
+        if (file.isEmpty())
+            throw DatabaseError(QStringLiteral("No database file in the connection parameters"));
+        if (!QFileInfo::exists(file))
+            throw DatabaseError(QStringLiteral("Database file not found: %1").arg(file));
+        m_conn = sqlite::openFile(file);
+    }
+    m_state = State::LoggedIn;
+    if (afterConnect) {
+        try {
+            afterConnect(*this);
+        } catch (...) {
+            close();
+            throw;
+        }
+    }
+}
+
+void Database::close()
+{
+    // Queries first: their statements belong to the connection about to go.
+    const std::vector<Query *> queries = m_queries;
+    for (Query *q : queries) {
+        q->close();
+        q->detach();
+    }
+    m_queries.clear();
+    m_conn.reset();
+    m_state = State::Closed;
+}
+
+Connection &Database::connection()
+{
+    if (m_state == State::Closed)
+        open();
+    return *m_conn;
+}
+
+void Database::addQuery(Query *q)
+{
+    if (std::find(m_queries.begin(), m_queries.end(), q) == m_queries.end())
+        m_queries.push_back(q);
+}
+
+void Database::removeQuery(Query *q)
+{
+    m_queries.erase(std::remove(m_queries.begin(), m_queries.end(), q), m_queries.end());
+}
+
+} // namespace db

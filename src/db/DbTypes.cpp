@@ -1,0 +1,48 @@
+#include "DbTypes.h"
+
+#include <cmath>
+
+namespace db {
+
+namespace {
+const QDate kEpoch(1899, 12, 30);
+constexpr double kMsecsPerDay = 86400000.0;
+} // namespace
+
+const char *fieldTypeName(FieldType type)
+{
+    switch (type) {
+    case FieldType::String:
+        return "String";
+    case FieldType::Integer:
+        return "Integer";
+    case FieldType::Float:
+        return "Float";
+    case FieldType::Date:
+        return "Date";
+    case FieldType::DateTime:
+        return "DateTime";
+    case FieldType::Other:
+        break;
+    }
+    return "Other";
+}
+
+double dateTimeToDays(const QDateTime &value)
+{
+    const double days = double(kEpoch.daysTo(value.date()));
+    return days + value.time().msecsSinceStartOfDay() / kMsecsPerDay;
+}
+
+QDateTime daysToDateTime(double days)
+{
+    double whole = std::floor(days);
+    qint64 msecs = std::llround((days - whole) * kMsecsPerDay);
+    if (msecs >= qint64(kMsecsPerDay)) {
+        whole += 1;
+        msecs = 0;
+    }
+    return QDateTime(kEpoch.addDays(qint64(whole)), QTime::fromMSecsSinceStartOfDay(int(msecs)));
+}
+
+} // namespace db

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+namespace db {
+
+// The data types a field can report. Date-times count in days since 1899-12-30, the time of day
+// being the fraction, which is what the host's date arithmetic expects (d + 1 is tomorrow).
+enum class FieldType { String, Integer, Float, Date, DateTime, Other };
+
+const char *fieldTypeName(FieldType type);
+
+// Days since 1899-12-30 (local time, no zone) <-> QDateTime, exact to the millisecond.
+double dateTimeToDays(const QDateTime &value);
+QDateTime daysToDateTime(double days);
+
+// Case-insensitive comparison used for database, parameter and field names.
+inline bool sameName(QStringView a, QStringView b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace db

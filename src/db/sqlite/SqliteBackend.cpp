@@ -1,0 +1,344 @@
+#include "SqliteBackend.h"
+
+#include "../DbError.h"
+#include "hostdb/OracleDialect.h"
+
+#include <cmath>
+#include <sqlite3.h>
+#include <vector>
+
+namespace db::sqlite {
+
+namespace {
+
+[[noreturn]] void fail(sqlite3 *db, const char *context = nullptr)
+{
+    QString message = QString::fromUtf8(sqlite3_errmsg(db));
+    if (context)
+        message = QString::fromUtf8(context) + QStringLiteral(": ") + message;
+    throw DatabaseError(message, {}, sqlite3_extended_errcode(db));
+}
+
+FieldType typeFromDeclaration(const char *decl)
+{
+    const QByteArray d = QByteArray(decl).toUpper();
+    if (d.contains("DATE") || d.contains("TIME"))
+        return FieldType::DateTime;
+    if (d.contains("INT"))
+        return FieldType::Integer;
+    if (d.contains("CHAR") || d.contains("TEXT") || d.contains("CLOB"))
+        return FieldType::String;
+    if (d.contains("NUM") || d.contains("REAL") || d.contains("FLOA") || d.contains("DOUB") ||
+        d.contains("DEC"))
+        return FieldType::Float;
+    return FieldType::Other;
+}
+
+FieldType typeFromStorage(int storage)
+{
+    switch (storage) {
+    case SQLITE_INTEGER:
+        return FieldType::Integer;
+    case SQLITE_FLOAT:
+        return FieldType::Float;
+    case SQLITE_TEXT:
+        return FieldType::String;
+    default:
+        return FieldType::Other;
+    }
+}
+
+QString formatDouble(double v)
+{
+    if (v == std::floor(v) && std::fabs(v) < 1e15)
+        return QString::number(qint64(v));
+    return QString::number(v, 'g', 15);
+}
+
+class SqliteStatement : public Statement
+{
+public:
+    SqliteStatement(sqlite3 *db, const std::vector<std::string> &texts) : m_db(db)
+    {
+        for (const std::string &text : texts) {
+            sqlite3_stmt *raw = nullptr;
+            const char *tail = nullptr;
+            if (sqlite3_prepare_v3(db, text.c_str(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
+                                   &raw, &tail) != SQLITE_OK) {
+                fail(db);
+            }
+            if (!raw)
+                continue; // only blanks or comments
+            m_parts.emplace_back(raw, &sqlite3_finalize);
+            const int count = sqlite3_bind_parameter_count(raw);
+            for (int i = 1; i <= count; ++i)
+                m_marks.push_back({raw, i});
+        }
+    }
+
+    int parameterCount() const override { return int(m_marks.size()); }
+
+    void bind(int index, const QVariant &value) override
+    {
+        const Mark &mark = m_marks.at(index);
+        int rc = SQLITE_OK;
+        switch (value.isNull() ? QMetaType::UnknownType : value.typeId()) {
+        case QMetaType::UnknownType:
+            rc = sqlite3_bind_null(mark.stmt, mark.index);
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int64(mark.stmt, mark.index, value.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(mark.stmt, mark.index, value.toDouble());
+            break;
+        case QMetaType::QDateTime:
+            rc = sqlite3_bind_double(mark.stmt, mark.index, dateTimeToDays(value.toDateTime()));
+            break;
+        case QMetaType::QDate:
+            rc = sqlite3_bind_double(mark.stmt, mark.index,
+                                     dateTimeToDays(value.toDate().startOfDay()));
+            break;
+        default: {
+            // The host's database treats an empty string as NULL.
+            const QByteArray utf8 = value.toString().toUtf8();
+            rc = utf8.isEmpty() ? sqlite3_bind_null(mark.stmt, mark.index)
+                                : sqlite3_bind_text(mark.stmt, mark.index, utf8.constData(),
+                                                    int(utf8.size()), SQLITE_TRANSIENT);
+        }
+        }
+        if (rc != SQLITE_OK)
+            fail(m_db);
+    }
+
+    void execute() override
+    {
+        reset();
+        if (m_parts.empty())
+            return;
+        for (size_t i = 0; i + 1 < m_parts.size(); ++i) {
+            sqlite3_stmt *part = m_parts[i].get();
+            int rc;
+            while ((rc = sqlite3_step(part)) == SQLITE_ROW) {
+            }
+            sqlite3_reset(part);
+            if (rc != SQLITE_DONE)
+                fail(m_db);
+        }
+        step();
+        m_pending = m_hasRow;
+        if (!m_typesKnown)
+            learnTypes();
+    }
+
+    bool next() override
+    {
+        if (m_parts.empty())
+            return false;
+        if (m_pending) {
+            m_pending = false;
+            return true;
+        }
+        if (!m_hasRow)
+            return false;
+        step();
+        return m_hasRow;
+    }
+
+    void reset() override
+    {
+        if (!m_parts.empty())
+            sqlite3_reset(last());
+        m_hasRow = false;
+        m_pending = false;
+    }
+
+    int columnCount() const override
+    {
+        return m_parts.empty() ? 0 : sqlite3_column_count(m_parts.back().get());
+    }
+
+    QString columnName(int column) const override
+    {
+        return QString::fromUtf8(sqlite3_column_name(m_parts.back().get(), column));
+    }
+
+    FieldType columnType(int column) const override { return m_types.at(column); }
+
+    bool isNull(int column) override { return sqlite3_column_type(last(), column) == SQLITE_NULL; }
+
+    QVariant value(int column) override
+    {
+        sqlite3_stmt *s = last();
+        const int storage = sqlite3_column_type(s, column);
+        if (storage == SQLITE_NULL)
+            return {};
+        if (m_types.at(column) == FieldType::DateTime)
+            return toDateTime(column);
+        switch (storage) {
+        case SQLITE_INTEGER:
+            return QVariant(qlonglong(sqlite3_column_int64(s, column)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(s, column));
+        default:
+            return QVariant(toString(column));
+        }
+    }
+
+    double toDouble(int column) override { return sqlite3_column_double(last(), column); }
+
+    qint64 toInt64(int column) override
+    {
+        sqlite3_stmt *s = last();
+        if (sqlite3_column_type(s, column) == SQLITE_FLOAT)
+            return std::llround(sqlite3_column_double(s, column));
+        return sqlite3_column_int64(s, column);
+    }
+
+    QString toString(int column) override
+    {
+        sqlite3_stmt *s = last();
+        switch (sqlite3_column_type(s, column)) {
+        case SQLITE_NULL:
+            return {};
+        case SQLITE_INTEGER:
+            if (m_types.at(column) != FieldType::DateTime)
+                return QString::number(sqlite3_column_int64(s, column));
+            [[fallthrough]];
+        case SQLITE_FLOAT:
+            if (m_types.at(column) == FieldType::DateTime) {
+                const QDateTime dt = toDateTime(column);
+                return dt.time().msecsSinceStartOfDay() == 0
+                           ? dt.toString(QStringLiteral("dd/MM/yyyy"))
+                           : dt.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+            }
+            return formatDouble(sqlite3_column_double(s, column));
+        default:
+            return QString::fromUtf8(
+                reinterpret_cast<const char *>(sqlite3_column_text(s, column)),
+                sqlite3_column_bytes(s, column));
+        }
+    }
+
+    QDateTime toDateTime(int column) override
+    {
+        sqlite3_stmt *s = last();
+        switch (sqlite3_column_type(s, column)) {
+        case SQLITE_NULL:
+            return {};
+        case SQLITE_TEXT:
+            return QDateTime::fromString(toString(column), Qt::ISODate);
+        default:
+            return daysToDateTime(sqlite3_column_double(s, column));
+        }
+    }
+
+private:
+    struct Mark
+    {
+        sqlite3_stmt *stmt;
+        int index;
+    };
+
+    sqlite3_stmt *last() const { return m_parts.back().get(); }
+
+    void step()
+    {
+        const int rc = sqlite3_step(last());
+        if (rc == SQLITE_ROW) {
+            m_hasRow = true;
+            return;
+        }
+        m_hasRow = false;
+        if (rc != SQLITE_DONE) {
+            // The message belongs to the failed step; copy it before reset can replace it.
+            const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+            const int code = sqlite3_extended_errcode(m_db);
+            sqlite3_reset(last());
+            throw DatabaseError(message, {}, code);
+        }
+    }
+
+    // Declared types where the column comes straight from a table, else the first row's storage.
+    void learnTypes()
+    {
+        sqlite3_stmt *s = last();
+        const int count = sqlite3_column_count(s);
+        m_types.assign(count, FieldType::Other);
+        for (int c = 0; c < count; ++c) {
+            const char *decl = sqlite3_column_decltype(s, c);
+            FieldType type = decl ? typeFromDeclaration(decl) : FieldType::Other;
+            if (type == FieldType::Other && m_hasRow)
+                type = typeFromStorage(sqlite3_column_type(s, c));
+            m_types[c] = type;
+        }
+        m_typesKnown = m_hasRow || count == 0;
+    }
+
+    sqlite3 *m_db;
+    std::vector<std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>> m_parts;
+    std::vector<Mark> m_marks;
+    std::vector<FieldType> m_types;
+    bool m_typesKnown = false;
+    bool m_hasRow = false;
+    bool m_pending = false;
+};
+
+class SqliteConnection : public Connection
+{
+public:
+    SqliteConnection(sqlite3 *db, bool owned) : m_db(db), m_owned(owned) {}
+    ~SqliteConnection() override
+    {
+        if (m_owned)
+            sqlite3_close_v2(m_db);
+    }
+
+    std::unique_ptr<Statement> prepare(const QString &sql) override
+    {
+        return std::make_unique<SqliteStatement>(m_db, hostdb::translate(sql));
+    }
+
+    bool adopted() const override { return !m_owned; }
+    const char *backendName() const override { return "sqlite"; }
+    sqlite3 *handle() const { return m_db; }
+
+private:
+    sqlite3 *m_db;
+    bool m_owned;
+};
+
+} // namespace
+
+std::unique_ptr<Connection> openFile(const QString &path, bool create)
+{
+    sqlite3 *raw = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, flags, nullptr);
+    auto conn = std::make_unique<SqliteConnection>(raw, true); // closes raw on every way out
+    if (rc != SQLITE_OK)
+        fail(raw, "Cannot open the database");
+    sqlite3_extended_result_codes(raw, 1);
+    sqlite3_busy_timeout(raw, 5000);
+    hostdb::installDialect(raw);
+    return conn;
+}
+
+std::unique_ptr<Connection> adopt(sqlite3 *handle)
+{
+    hostdb::installDialect(handle);
+    return std::make_unique<SqliteConnection>(handle, false);
+}
+
+sqlite3 *handleOf(Connection &connection)
+{
+    auto *conn = dynamic_cast<SqliteConnection *>(&connection);
+    return conn ? conn->handle() : nullptr;
+}
+
+} // namespace db::sqlite

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "../Backend.h"
+
+struct sqlite3;
+
+namespace db::sqlite {
+
+// Our own connection to a database file. create: make the file when it does not exist.
+std::unique_ptr<Connection> openFile(const QString &path, bool create = false);
+
+// Adopts a connection the host opened. The host's handle stays open when ours goes away; the
+// host dialect is installed on it (functions and modules only, nothing the host relies on).
+std::unique_ptr<Connection> adopt(sqlite3 *handle);
+
+// The raw handle behind a connection of this backend (tests and the hostdb tool).
+sqlite3 *handleOf(Connection &connection);
+
+} // namespace db::sqlite

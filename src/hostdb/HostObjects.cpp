@@ -1,0 +1,9 @@
+#include "HostObjects.h"
+
+namespace hostdb {
+
+void installHostObjects(sqlite3 *)
+{
+}
+
+} // namespace hostdb

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace hostdb {
+
+// Turns one statement written for the host's Oracle database into the SQLite statements that do
+// the same on the embedded host database (usually one; an anonymous block may give several).
+// Positional '?' marks pass through in order. Translations are cached per distinct text.
+std::vector<std::string> translate(const QString &oracleSql);
+
+// Makes a connection speak the host's dialect: functions, modules and per-connection state.
+// Idempotent, and changes nothing else on the connection.
+void installDialect(sqlite3 *db);
+
+} // namespace hostdb

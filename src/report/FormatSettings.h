@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+
+namespace report {
+
+// The plug-in's number and date settings, read once from the system locale; every display format
+// and numeric edit takes its separators from here, so tests can pin them.
+struct FormatSettings
+{
+    QChar decimalSeparator;
+    QChar thousandSeparator;
+    QString shortDateFormat = QStringLiteral("dd/mm/yyyy");
+};
+
+FormatSettings &formatSettings();
+
+// Sets the separators of a locale (tests pin pt_BR: ',' decimal, '.' thousands).
+void useLocaleSeparators(const QString &localeName);
+
+} // namespace report
