@@ -64,8 +64,7 @@ class Field
 public:
     Field(Query &query, int index, QString name, FieldType type)
         : m_query(query), m_index(index), m_name(std::move(name)), m_type(type)
-    {
-    }
+    {}
 
     const QString &fieldName() const { return m_name; }
     const QString &displayLabel() const { return m_name; }
@@ -120,7 +119,7 @@ public:
     bool isEmpty() const { return m_active && m_recordNo == 0 && m_eof; }
     void first(); // back to the first row; runs the statement again if the cursor moved
     void next();
-    int recordNo() const { return m_recordNo; } // 1-based number of the current row
+    int recordNo() const { return m_recordNo; }          // 1-based number of the current row
     qint64 rowsFetched() const { return m_rowsFetched; } // rows read since the query was created
 
     int fieldCount() const { return int(m_fields.size()); }

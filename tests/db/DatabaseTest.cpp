@@ -1,5 +1,5 @@
-#include "TestSupport.h"
 #include "db/Database.h"
+#include "TestSupport.h"
 #include "db/DbError.h"
 #include "db/Query.h"
 

@@ -1,7 +1,7 @@
+#include "db/Query.h"
 #include "TestSupport.h"
 #include "db/Database.h"
 #include "db/DbError.h"
-#include "db/Query.h"
 #include "db/sqlite/SqliteBackend.h"
 
 #include <gtest/gtest.h>

@@ -25,8 +25,8 @@ const ParamCase kCases[] = {
     {"block comment", "select /* :no\n :nope */ :yes", "select /* :no\n :nope */ ?", "yes"},
     {"assignment and cast are not parameters", "begin x := 1; y::int; end;",
      "begin x := 1; y::int; end;", ""},
-    {"name with underscore and digits", "where a = :p_tabela_preco_2 )",
-     "where a = ? )", "p_tabela_preco_2"},
+    {"name with underscore and digits", "where a = :p_tabela_preco_2 )", "where a = ? )",
+     "p_tabela_preco_2"},
     {"unterminated literal is kept", "select ':a", "select ':a", ""},
     {"parameter right after parenthesis", "f(:id_inventario )", "f(? )", "id_inventario"},
 };
@@ -43,18 +43,18 @@ TEST_P(SqlParamsTest, ReplacesMarksOutsideLiteralsAndComments)
     EXPECT_EQ(parsed.markNames.join(u','), QString::fromUtf8(c.marks));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SqlParamsTest, ::testing::ValuesIn(kCases),
-                         [](const auto &info) {
-                             std::string name = info.param.name;
-                             for (char &ch : name)
-                                 if (!isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, SqlParamsTest, ::testing::ValuesIn(kCases), [](const auto &info) {
+    std::string name = info.param.name;
+    for (char &ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+});
 
 TEST(SqlParams, DistinctNamesKeepFirstSpelling)
 {
-    const db::ParsedStatement parsed = db::parseParams(QStringLiteral(":p_custo :P_CUSTO :x :p_custo"));
+    const db::ParsedStatement parsed =
+        db::parseParams(QStringLiteral(":p_custo :P_CUSTO :x :p_custo"));
     EXPECT_EQ(parsed.names, (QStringList{QStringLiteral("p_custo"), QStringLiteral("x")}));
     EXPECT_EQ(parsed.markNames.size(), 4);
 }

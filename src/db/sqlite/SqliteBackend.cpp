@@ -219,9 +219,8 @@ public:
             }
             return formatDouble(sqlite3_column_double(s, column));
         default:
-            return QString::fromUtf8(
-                reinterpret_cast<const char *>(sqlite3_column_text(s, column)),
-                sqlite3_column_bytes(s, column));
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, column)),
+                                     sqlite3_column_bytes(s, column));
         }
     }
 

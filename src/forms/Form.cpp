@@ -1,0 +1,242 @@
+#include "Form.h"
+
+#include "AppExceptions.h"
+#include "Dialogs.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMetaMethod>
+#include <stdexcept>
+
+namespace forms {
+
+namespace {
+bool hasExitSignal(const QObject *control)
+{
+    return control->metaObject()->indexOfSignal("exited()") >= 0;
+}
+} // namespace
+
+TForm::TForm(QWidget *owner) : QDialog(owner)
+{
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
+}
+
+TForm::~TForm()
+{
+    if (const Binding *b = binding(this, QStringLiteral("OnDestroy")); b && b->notify)
+        runGuarded([&] { b->notify(this); });
+}
+
+void TForm::bindEvent(QObject *control, const QString &event, const QString &handlerName,
+                      NotifyEvent handler)
+{
+    connectSource(control, event);
+    m_bindings[control][event] = Binding{handlerName, std::move(handler), {}};
+}
+
+void TForm::bindKeyEvent(QObject *control, const QString &event, const QString &handlerName,
+                         KeyEvent handler)
+{
+    connectSource(control, event);
+    m_bindings[control][event] = Binding{handlerName, {}, std::move(handler)};
+}
+
+void TForm::unbindEvent(QObject *control, const QString &event)
+{
+    m_bindings[control].remove(event);
+}
+
+const TForm::Binding *TForm::binding(QObject *control, const QString &event) const
+{
+    const auto c = m_bindings.constFind(control);
+    if (c == m_bindings.constEnd())
+        return nullptr;
+    const auto e = c->constFind(event);
+    return e == c->constEnd() ? nullptr : &*e;
+}
+
+void TForm::fireEvent(QObject *control, const QString &event)
+{
+    // Copied: the handler may rebind or unbind its own event.
+    const Binding *b = binding(control, event);
+    if (!b || !b->notify)
+        return;
+    const NotifyEvent handler = b->notify;
+    runGuarded([&] { handler(control); });
+}
+
+int TForm::fireKeyEvent(QObject *control, const QString &event, int key,
+                        Qt::KeyboardModifiers shift)
+{
+    const Binding *b = binding(control, event);
+    if (!b || !b->key)
+        return key;
+    const KeyEvent handler = b->key;
+    runGuarded([&] { handler(control, key, shift); });
+    return key;
+}
+
+void TForm::setKeyPreview(bool on)
+{
+    if (on == m_keyPreview)
+        return;
+    m_keyPreview = on;
+    if (on)
+        watchDescendants();
+}
+
+// Key preview needs every key of the window; the filter is installed once per widget.
+void TForm::watchDescendants()
+{
+    installEventFilter(this);
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+}
+
+void TForm::create()
+{
+    if (m_created)
+        return;
+    m_created = true;
+    fireEvent(this, QStringLiteral("OnCreate"));
+}
+
+int TForm::showModal()
+{
+    return execDialog(*this);
+}
+
+// Connects the control's own signal (or this form's event filter) once per control and event;
+// the dispatch then looks the binding up, so rebinding later needs no reconnection.
+void TForm::connectSource(QObject *control, const QString &event)
+{
+    QStringList &done = m_connected[control];
+    if (done.contains(event))
+        return;
+    done.append(event);
+    if (control == this)
+        return; // form events are raised by the form itself
+
+    auto fire = [this, control, event] { fireEvent(control, event); };
+    if (event == u"OnClick") {
+        if (auto *button = qobject_cast<QAbstractButton *>(control))
+            connect(button, &QAbstractButton::clicked, this, fire);
+        else if (auto *action = qobject_cast<QAction *>(control))
+            connect(action, &QAction::triggered, this, fire);
+        else
+            control->installEventFilter(this);
+    } else if (event == u"OnDblClick") {
+        if (auto *view = qobject_cast<QAbstractItemView *>(control))
+            connect(view, &QAbstractItemView::doubleClicked, this, fire);
+        else
+            control->installEventFilter(this);
+    } else if (event == u"OnChange") {
+        if (auto *edit = qobject_cast<QLineEdit *>(control))
+            connect(edit, &QLineEdit::textChanged, this, fire);
+        else if (auto *combo = qobject_cast<QComboBox *>(control))
+            connect(combo, &QComboBox::currentIndexChanged, this, fire);
+        else if (auto *button = qobject_cast<QAbstractButton *>(control))
+            connect(button, &QAbstractButton::toggled, this, fire);
+        else
+            throw std::logic_error("OnChange is not available on this control");
+    } else if (event == u"OnExit" && hasExitSignal(control)) {
+        // Controls that validate on leaving (the numeric edit) announce a completed exit.
+        connect(control, SIGNAL(exited()), this, SLOT(relayExit()));
+    } else {
+        control->installEventFilter(this);
+    }
+}
+
+bool TForm::handleKey(QObject *target, QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers shift = event->modifiers();
+    int key = event->key();
+    if (m_keyPreview && target != this)
+        key = fireKeyEvent(this, QStringLiteral("OnKeyDown"), key, shift);
+    if (key != 0)
+        key = fireKeyEvent(target, QStringLiteral("OnKeyDown"), key, shift);
+    if (key == 0)
+        return true;
+    const QString text = event->text();
+    if (text.isEmpty())
+        return false;
+    int ch = text.at(0).unicode();
+    if (m_keyPreview && target != this)
+        ch = fireKeyEvent(this, QStringLiteral("OnKeyPress"), ch, shift);
+    if (ch != 0)
+        ch = fireKeyEvent(target, QStringLiteral("OnKeyPress"), ch, shift);
+    return ch == 0;
+}
+
+bool TForm::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        const bool mine = widget && widget->window() == this;
+        if (!mine)
+            break;
+        // A key the focus widget ignores travels up to its parents; handle it only once.
+        if (watched != QApplication::focusWidget() && watched != this)
+            break;
+        if (!m_keyPreview && !m_bindings.contains(watched))
+            break;
+        return handleKey(watched, static_cast<QKeyEvent *>(event));
+    }
+    case QEvent::FocusIn:
+        if (m_bindings.contains(watched))
+            fireEvent(watched, QStringLiteral("OnEnter"));
+        break;
+    case QEvent::FocusOut: {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        // Leaving the window or opening a popup is not leaving the control.
+        if (m_bindings.contains(watched) && reason != Qt::ActiveWindowFocusReason &&
+            reason != Qt::PopupFocusReason && !hasExitSignal(watched))
+            fireEvent(watched, QStringLiteral("OnExit"));
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        if (binding(watched, QStringLiteral("OnClick")) &&
+            !qobject_cast<QAbstractButton *>(watched))
+            fireEvent(watched, QStringLiteral("OnClick"));
+        break;
+    case QEvent::MouseButtonDblClick:
+        if (binding(watched, QStringLiteral("OnDblClick")) &&
+            !qobject_cast<QAbstractItemView *>(watched))
+            fireEvent(watched, QStringLiteral("OnDblClick"));
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TForm::relayExit()
+{
+    fireEvent(sender(), QStringLiteral("OnExit"));
+}
+
+void TForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_keyPreview)
+        watchDescendants();
+    if (!event->spontaneous())
+        fireEvent(this, QStringLiteral("OnShow"));
+}
+
+void TForm::closeEvent(QCloseEvent *event)
+{
+    fireEvent(this, QStringLiteral("OnClose"));
+    QDialog::closeEvent(event);
+}
+
+} // namespace forms

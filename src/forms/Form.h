@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QDialog>
+#include <QHash>
+#include <functional>
+
+namespace forms {
+
+// The platform form class. A window class describes its controls, their properties and the
+// bindings of their events to its published methods in its constructor; a descendant's
+// constructor adds or changes only what it adds. create() then completes the form (OnCreate),
+// so a base class's creation handler sees every binding its descendants made.
+class TForm : public QDialog
+{
+    Q_OBJECT
+public:
+    using NotifyEvent = std::function<void(QObject *sender)>;
+    // key: for OnKeyDown a Qt::Key code, for OnKeyPress the character; set it to 0 to swallow it.
+    using KeyEvent = std::function<void(QObject *sender, int &key, Qt::KeyboardModifiers shift)>;
+
+    struct Binding
+    {
+        QString handlerName;
+        NotifyEvent notify;
+        KeyEvent key;
+    };
+
+    explicit TForm(QWidget *owner = nullptr);
+    ~TForm() override;
+
+    // Events: OnClick, OnDblClick, OnChange, OnEnter, OnExit, OnKeyDown, OnKeyPress; on the form
+    // itself also OnCreate, OnShow, OnClose, OnDestroy. Binding again replaces the handler.
+    void bindEvent(QObject *control, const QString &event, const QString &handlerName,
+                   NotifyEvent handler);
+    void bindKeyEvent(QObject *control, const QString &event, const QString &handlerName,
+                      KeyEvent handler);
+    void unbindEvent(QObject *control, const QString &event);
+    // The current binding, or nullptr.
+    const Binding *binding(QObject *control, const QString &event) const;
+
+    // Raises an event as the control would, through the application's exception hook.
+    void fireEvent(QObject *control, const QString &event);
+    // Returns the key as left by the handlers (0 when swallowed).
+    int fireKeyEvent(QObject *control, const QString &event, int key, Qt::KeyboardModifiers shift);
+
+    // With key preview the form's own OnKeyDown / OnKeyPress see every key before the control.
+    bool keyPreview() const { return m_keyPreview; }
+    void setKeyPreview(bool on);
+
+    template <class T = QObject> T *control(const QString &name) const
+    {
+        return findChild<T *>(name);
+    }
+
+    // Completes creation once the whole class chain is described: runs OnCreate.
+    void create();
+    bool created() const { return m_created; }
+
+    // Shows the form modally through the dialog seam.
+    int showModal();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void relayExit();
+
+private:
+    void connectSource(QObject *control, const QString &event);
+    void watchDescendants();
+    bool handleKey(QObject *target, QKeyEvent *event);
+
+    QHash<QObject *, QHash<QString, Binding>> m_bindings;
+    QHash<QObject *, QStringList> m_connected;
+    bool m_keyPreview = false;
+    bool m_created = false;
+};
+
+// Builds a form of class T and completes its creation.
+template <class T, class... Args> T *createForm(Args &&...args)
+{
+    auto *form = new T(std::forward<Args>(args)...);
+    form->create();
+    return form;
+}
+
+} // namespace forms
