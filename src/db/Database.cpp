@@ -11,6 +11,14 @@
 namespace db {
 
 namespace {
+// ODBC connection-string value: braced, with '}' doubled, so no value can add or change a key.
+QString odbcValue(const QString &value)
+{
+    QString quoted = value;
+    quoted.replace(u'}', QStringLiteral("}}"));
+    return u'{' + quoted + u'}';
+}
+
 std::vector<Database *> &registry()
 {
     static std::vector<Database *> databases;
@@ -87,9 +95,10 @@ void Database::open()
     if (m_kind == BackendKind::Odbc) {
         QString connStr = paramValue(u"CONNECTION STRING");
         if (connStr.isEmpty()) {
-            connStr = QStringLiteral("DSN=%1;UID=%2;PWD=%3;")
-                          .arg(paramValue(u"SERVER NAME"), paramValue(u"USER NAME"),
-                               paramValue(u"PASSWORD"));
+            connStr =
+                QStringLiteral("DSN=%1;UID=%2;PWD=%3;")
+                    .arg(odbcValue(paramValue(u"SERVER NAME")), odbcValue(paramValue(u"USER NAME")),
+                         odbcValue(paramValue(u"PASSWORD")));
         }
         m_conn = odbc::connect(connStr);
     } else {

@@ -45,4 +45,18 @@ QDateTime daysToDateTime(double days)
     return QDateTime(kEpoch.addDays(qint64(whole)), QTime::fromMSecsSinceStartOfDay(int(msecs)));
 }
 
+QString numberText(double value)
+{
+    if (value == std::floor(value) && std::fabs(value) < 1e15)
+        return QString::number(qint64(value));
+    return QString::number(value, 'g', 15);
+}
+
+QString dateTimeText(const QDateTime &value, bool dateOnly)
+{
+    const bool noTime = dateOnly || value.time().msecsSinceStartOfDay() == 0;
+    return value.toString(noTime ? QStringLiteral("dd/MM/yyyy")
+                                 : QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+}
+
 } // namespace db

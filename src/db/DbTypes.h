@@ -16,6 +16,11 @@ const char *fieldTypeName(FieldType type);
 double dateTimeToDays(const QDateTime &value);
 QDateTime daysToDateTime(double days);
 
+// Text forms shared by the backends: whole numbers without a fraction, others with 15 digits;
+// date-times as dd/MM/yyyy, with hh:mm:ss when the time is not midnight or dateOnly is false.
+QString numberText(double value);
+QString dateTimeText(const QDateTime &value, bool dateOnly = false);
+
 // Case-insensitive comparison used for database, parameter and field names.
 inline bool sameName(QStringView a, QStringView b)
 {

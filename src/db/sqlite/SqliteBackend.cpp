@@ -48,13 +48,6 @@ FieldType typeFromStorage(int storage)
     }
 }
 
-QString formatDouble(double v)
-{
-    if (v == std::floor(v) && std::fabs(v) < 1e15)
-        return QString::number(qint64(v));
-    return QString::number(v, 'g', 15);
-}
-
 class SqliteStatement : public Statement
 {
 public:
@@ -211,13 +204,9 @@ public:
                 return QString::number(sqlite3_column_int64(s, column));
             [[fallthrough]];
         case SQLITE_FLOAT:
-            if (m_types.at(column) == FieldType::DateTime) {
-                const QDateTime dt = toDateTime(column);
-                return dt.time().msecsSinceStartOfDay() == 0
-                           ? dt.toString(QStringLiteral("dd/MM/yyyy"))
-                           : dt.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
-            }
-            return formatDouble(sqlite3_column_double(s, column));
+            if (m_types.at(column) == FieldType::DateTime)
+                return dateTimeText(toDateTime(column));
+            return numberText(sqlite3_column_double(s, column));
         default:
             return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, column)),
                                      sqlite3_column_bytes(s, column));

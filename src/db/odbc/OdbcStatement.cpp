@@ -1,0 +1,331 @@
+#include "OdbcStatement.h"
+
+#include "OdbcText.h"
+
+#include <cmath>
+#include <sqlext.h>
+
+namespace db::odbc {
+
+namespace {
+
+// Long text is read in pieces of this many UTF-16 units (the last one holds the terminator).
+constexpr size_t kChunkUnits = 4096;
+// Longer strings are sent as long text; Oracle's VARCHAR2 ends at 4000.
+constexpr qsizetype kLongTextUnits = 4000;
+
+SQL_TIMESTAMP_STRUCT toTimestamp(const QDateTime &dt)
+{
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    return {SQLSMALLINT(d.year()),           SQLUSMALLINT(d.month()),  SQLUSMALLINT(d.day()),
+            SQLUSMALLINT(t.hour()),          SQLUSMALLINT(t.minute()), SQLUSMALLINT(t.second()),
+            SQLUINTEGER(t.msec()) * 1000000u};
+}
+
+QDateTime fromTimestamp(const SQL_TIMESTAMP_STRUCT &ts)
+{
+    return QDateTime(QDate(ts.year, ts.month, ts.day),
+                     QTime(ts.hour, ts.minute, ts.second, int(ts.fraction / 1000000u)));
+}
+
+} // namespace
+
+FieldType fieldType(SQLSMALLINT sqlType, SQLULEN precision, SQLSMALLINT scale)
+{
+    switch (sqlType) {
+    case SQL_CHAR:
+    case SQL_VARCHAR:
+    case SQL_LONGVARCHAR:
+    case SQL_WCHAR:
+    case SQL_WVARCHAR:
+    case SQL_WLONGVARCHAR:
+        return FieldType::String;
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER:
+        return FieldType::Integer;
+    case SQL_BIGINT:
+    case SQL_DECIMAL:
+    case SQL_NUMERIC:
+        // What fits a 32-bit integer is one; anything wider or with decimals is floating point.
+        return scale == 0 && precision >= 1 && precision <= 9 ? FieldType::Integer
+                                                              : FieldType::Float;
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+        return FieldType::Float;
+    case SQL_TYPE_DATE:
+    case SQL_DATE: // what a host on ODBC 2 sees
+        return FieldType::Date;
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP:
+        return FieldType::DateTime;
+    default:
+        return FieldType::Other;
+    }
+}
+
+OdbcStatement::OdbcStatement(std::shared_ptr<const Session> session, const QString &sql)
+    : m_session(std::move(session)), m_stmt(m_session->dbc()), m_chunk(kChunkUnits)
+{
+    check(SQLPrepareW(m_stmt.get(), sqlText(sql), SQL_NTS));
+    SQLSMALLINT count = 0;
+    check(SQLNumParams(m_stmt.get(), &count));
+    m_params.resize(size_t(count));
+}
+
+void OdbcStatement::check(SQLRETURN rc) const
+{
+    odbc::check(rc, SQL_HANDLE_STMT, m_stmt.get());
+}
+
+void OdbcStatement::bind(int index, const QVariant &value)
+{
+    m_params.at(index).value = value;
+}
+
+void OdbcStatement::execute()
+{
+    reset();
+    for (size_t i = 0; i < m_params.size(); ++i)
+        bindParameter(SQLUSMALLINT(i + 1), m_params[i]);
+    const SQLRETURN rc = SQLExecute(m_stmt.get());
+    if (rc != SQL_NO_DATA) // a searched UPDATE or DELETE that touched no row
+        check(rc);
+    if (!m_described)
+        describeColumns();
+    m_cursorOpen = !m_columns.empty();
+}
+
+bool OdbcStatement::next()
+{
+    if (!m_cursorOpen)
+        return false;
+    const SQLRETURN rc = SQLFetch(m_stmt.get());
+    if (rc == SQL_NO_DATA) {
+        m_cursorOpen = false;
+        m_row.assign(m_columns.size(), QVariant());
+        return false;
+    }
+    check(rc);
+    // In column order: drivers need not serve SQLGetData in any other.
+    for (size_t c = 0; c < m_columns.size(); ++c)
+        m_row[c] = readColumn(SQLUSMALLINT(c + 1), m_columns[c].type);
+    return true;
+}
+
+void OdbcStatement::reset()
+{
+    // Closing a cursor that is not open is harmless, and a failure here leaves nothing to undo.
+    SQLFreeStmt(m_stmt.get(), SQL_CLOSE);
+    m_cursorOpen = false;
+    m_row.assign(m_columns.size(), QVariant());
+}
+
+void OdbcStatement::bindParameter(SQLUSMALLINT number, Param &param)
+{
+    const QVariant &v = param.value;
+    SQLSMALLINT cType = SQL_C_WCHAR;
+    SQLSMALLINT sqlType = SQL_WVARCHAR;
+    SQLULEN size = 1;
+    SQLSMALLINT digits = 0;
+    SQLPOINTER data = &param.integer; // never read for NULL, but some drivers want an address
+    SQLLEN length = 0;
+    param.indicator = SQL_NULL_DATA;
+    switch (v.isNull() ? QMetaType::UnknownType : v.typeId()) {
+    case QMetaType::UnknownType:
+        break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        param.integer = v.toLongLong();
+        param.indicator = 0;
+        cType = SQL_C_SBIGINT;
+        sqlType = SQL_BIGINT;
+        size = 0;
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        param.number = v.toDouble();
+        param.indicator = 0;
+        cType = SQL_C_DOUBLE;
+        sqlType = SQL_DOUBLE;
+        size = 0;
+        data = &param.number;
+        break;
+    case QMetaType::QDateTime:
+    case QMetaType::QDate: {
+        const QDateTime dt =
+            v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
+        if (!dt.isValid())
+            break; // an empty date-time is NULL
+        param.timestamp = toTimestamp(dt);
+        param.indicator = 0;
+        cType = SQL_C_TYPE_TIMESTAMP;
+        sqlType = SQL_TYPE_TIMESTAMP;
+        // Whole seconds go without a fraction, the way a DATE column holds them.
+        size = dt.time().msec() ? 23 : 19;
+        digits = dt.time().msec() ? 3 : 0;
+        data = &param.timestamp;
+        length = sizeof param.timestamp;
+        break;
+    }
+    default:
+        param.text = v.toString();
+        length = param.indicator = SQLLEN(param.text.size() * sizeof(SQLWCHAR));
+        size = SQLULEN(std::max<qsizetype>(1, param.text.size()));
+        sqlType = param.text.size() > kLongTextUnits ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
+        data = sqlText(param.text);
+        break;
+    }
+    check(SQLBindParameter(m_stmt.get(), number, SQL_PARAM_INPUT, cType, sqlType, size, digits,
+                           data, length, &param.indicator));
+}
+
+void OdbcStatement::describeColumns()
+{
+    SQLSMALLINT count = 0;
+    check(SQLNumResultCols(m_stmt.get(), &count));
+    m_columns.clear();
+    std::vector<SQLWCHAR> name(256);
+    for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(count); ++c) {
+        SQLSMALLINT nameLength = 0, sqlType = 0, scale = 0, nullable = 0;
+        SQLULEN precision = 0;
+        check(SQLDescribeColW(m_stmt.get(), c, name.data(), SQLSMALLINT(name.size()), &nameLength,
+                              &sqlType, &precision, &scale, &nullable));
+        if (nameLength >= SQLSMALLINT(name.size())) { // a longer name than the buffer: again
+            name.resize(size_t(nameLength) + 1);
+            check(SQLDescribeColW(m_stmt.get(), c, name.data(), SQLSMALLINT(name.size()),
+                                  &nameLength, &sqlType, &precision, &scale, &nullable));
+        }
+        m_columns.push_back({fromSqlText(name.data(), qsizetype(name.size())),
+                             fieldType(sqlType, precision, scale)});
+    }
+    m_row.assign(m_columns.size(), QVariant());
+    m_described = true;
+}
+
+QVariant OdbcStatement::readColumn(SQLUSMALLINT number, FieldType type)
+{
+    SQLLEN indicator = 0;
+    switch (type) {
+    case FieldType::Integer:
+    case FieldType::Float: {
+        // As a double: exact for every 32-bit integer, and a loosely typed driver may still
+        // hand a fraction to a column it called integer.
+        double v = 0;
+        check(SQLGetData(m_stmt.get(), number, SQL_C_DOUBLE, &v, sizeof v, &indicator));
+        if (indicator == SQL_NULL_DATA)
+            return {};
+        if (type == FieldType::Integer && v == std::trunc(v) && std::fabs(v) < 9.2e18)
+            return QVariant(qlonglong(v));
+        return QVariant(v);
+    }
+    case FieldType::Date:
+    case FieldType::DateTime: {
+        SQL_TIMESTAMP_STRUCT ts = {};
+        check(SQLGetData(m_stmt.get(), number, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &indicator));
+        if (indicator == SQL_NULL_DATA)
+            return {};
+        return QVariant(fromTimestamp(ts));
+    }
+    default:
+        return readText(number);
+    }
+}
+
+// Text of any length: each call returns the next piece; a piece that filled the buffer is
+// reported with SQL_SUCCESS_WITH_INFO and a length that is too large or unknown (SQL_NO_TOTAL).
+QVariant OdbcStatement::readText(SQLUSMALLINT number)
+{
+    const SQLLEN bufferBytes = SQLLEN(m_chunk.size() * sizeof(SQLWCHAR));
+    const qsizetype room = qsizetype(m_chunk.size()) - 1; // the driver adds a terminator
+    QString text;
+    for (;;) {
+        SQLLEN indicator = 0;
+        const SQLRETURN rc =
+            SQLGetData(m_stmt.get(), number, SQL_C_WCHAR, m_chunk.data(), bufferBytes, &indicator);
+        if (rc == SQL_NO_DATA) // the previous piece was the last
+            break;
+        check(rc);
+        if (indicator == SQL_NULL_DATA)
+            return {};
+        const bool partial =
+            rc == SQL_SUCCESS_WITH_INFO && (indicator == SQL_NO_TOTAL || indicator >= bufferBytes);
+        const qsizetype units = partial ? room : qsizetype(indicator / SQLLEN(sizeof(SQLWCHAR)));
+        text.append(reinterpret_cast<const QChar *>(m_chunk.data()), units);
+        if (!partial)
+            break;
+    }
+    return QVariant(text);
+}
+
+double OdbcStatement::toDouble(int column)
+{
+    const QVariant &v = m_row.at(column);
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return v.toDouble();
+    case QMetaType::QDateTime:
+        return dateTimeToDays(v.toDateTime());
+    case QMetaType::QString:
+        return v.toString().trimmed().toDouble(); // C locale; 0 when it is no number
+    default:
+        return 0;
+    }
+}
+
+qint64 OdbcStatement::toInt64(int column)
+{
+    const QVariant &v = m_row.at(column);
+    if (v.typeId() == QMetaType::LongLong)
+        return v.toLongLong();
+    if (v.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const qint64 whole = v.toString().trimmed().toLongLong(&ok);
+        if (ok)
+            return whole;
+    }
+    return std::llround(toDouble(column));
+}
+
+QString OdbcStatement::toString(int column)
+{
+    const QVariant &v = m_row.at(column);
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+        return QString::number(v.toLongLong());
+    case QMetaType::Double:
+        return numberText(v.toDouble());
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        const bool dateOnly =
+            m_columns.at(column).type == FieldType::Date || dt.time().msecsSinceStartOfDay() == 0;
+        return dateTimeText(dt, dateOnly);
+    }
+    default:
+        return v.toString();
+    }
+}
+
+QDateTime OdbcStatement::toDateTime(int column)
+{
+    const QVariant &v = m_row.at(column);
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return v.toDateTime();
+    case QMetaType::QString:
+        return QDateTime::fromString(v.toString().trimmed(), Qt::ISODateWithMs);
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return daysToDateTime(v.toDouble());
+    default:
+        return {};
+    }
+}
+
+} // namespace db::odbc

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "../Backend.h"
+#include "OdbcHandle.h"
+
+#include <memory>
+#include <vector>
+
+namespace db::odbc {
+
+// A statement prepared once on a session. Each fetched row is read whole into memory, so its
+// values can be read in any order and more than once, whatever the driver allows.
+class OdbcStatement final : public Statement
+{
+public:
+    OdbcStatement(std::shared_ptr<const Session> session, const QString &sql);
+
+    int parameterCount() const override { return int(m_params.size()); }
+    void bind(int index, const QVariant &value) override;
+    void execute() override;
+    bool next() override;
+    void reset() override;
+
+    int columnCount() const override { return int(m_columns.size()); }
+    QString columnName(int column) const override { return m_columns.at(column).name; }
+    FieldType columnType(int column) const override { return m_columns.at(column).type; }
+
+    bool isNull(int column) override { return !m_row.at(column).isValid(); }
+    QVariant value(int column) override { return m_row.at(column); }
+    double toDouble(int column) override;
+    qint64 toInt64(int column) override;
+    QString toString(int column) override;
+    QDateTime toDateTime(int column) override;
+
+private:
+    // A parameter value and the buffer SQLBindParameter points at, kept until the next run.
+    struct Param
+    {
+        QVariant value;
+        QString text;
+        qint64 integer = 0;
+        double number = 0;
+        SQL_TIMESTAMP_STRUCT timestamp = {};
+        SQLLEN indicator = 0;
+    };
+    struct Column
+    {
+        QString name;
+        FieldType type;
+    };
+
+    void check(SQLRETURN rc) const;
+    void bindParameter(SQLUSMALLINT number, Param &param);
+    void describeColumns();
+    QVariant readColumn(SQLUSMALLINT number, FieldType type);
+    QVariant readText(SQLUSMALLINT number);
+
+    std::shared_ptr<const Session> m_session; // outlives the statement handle
+    Handle<SQL_HANDLE_STMT> m_stmt;
+    std::vector<Param> m_params;
+    std::vector<Column> m_columns;
+    bool m_described = false;
+    bool m_cursorOpen = false;
+    std::vector<QVariant> m_row; // null until a row is fetched
+    std::vector<SQLWCHAR> m_chunk;
+};
+
+// The value type of an ODBC column type (precision and scale as SQLDescribeCol reports them).
+FieldType fieldType(SQLSMALLINT sqlType, SQLULEN precision, SQLSMALLINT scale);
+
+} // namespace db::odbc

@@ -1,0 +1,405 @@
+#include "db/odbc/OdbcBackend.h"
+#include "OdbcTestSupport.h"
+#include "db/DbError.h"
+#include "db/odbc/OdbcStatement.h"
+
+#include <gtest/gtest.h>
+#include <sqlext.h>
+
+using db::FieldType;
+
+namespace {
+
+class OdbcBackend : public ::testing::Test
+{
+protected:
+    void SetUp() override { conn = db::odbc::connect(odbctest::newConnectionString()); }
+
+    // Prepares, binds and runs; the caller reads the rows.
+    std::unique_ptr<db::Statement> run(const QString &sql, const QVariantList &params = {})
+    {
+        auto stmt = conn->prepare(sql);
+        EXPECT_EQ(stmt->parameterCount(), params.size()) << sql.toStdString();
+        for (int i = 0; i < params.size(); ++i)
+            stmt->bind(i, params[i]);
+        stmt->execute();
+        return stmt;
+    }
+
+    // The error a statement raises, whether at prepare or at execute.
+    db::DatabaseError failure(const QString &sql)
+    {
+        try {
+            run(sql);
+        } catch (const db::DatabaseError &e) {
+            return e;
+        }
+        ADD_FAILURE() << "no error from " << sql.toStdString();
+        return db::DatabaseError({});
+    }
+
+    std::unique_ptr<db::Connection> conn;
+};
+
+TEST_F(OdbcBackend, LoginRunsStatementsOnItsOwnConnection)
+{
+    EXPECT_FALSE(conn->adopted());
+    EXPECT_STREQ(conn->backendName(), "odbc");
+    run(QStringLiteral("CREATE TABLE t (id INTEGER, name VARCHAR(40))"));
+    auto insert = conn->prepare(QStringLiteral("INSERT INTO t (id, name) VALUES (?, ?)"));
+    for (int id : {1, 2}) {
+        insert->bind(0, id);
+        insert->bind(1, QStringLiteral("Lingüiça %1").arg(id));
+        insert->execute();
+    }
+    auto select = run(QStringLiteral("SELECT id, name FROM t ORDER BY id"));
+    ASSERT_EQ(select->columnCount(), 2);
+    EXPECT_EQ(select->columnName(1), QStringLiteral("name"));
+    ASSERT_TRUE(select->next());
+    EXPECT_EQ(select->toInt64(0), 1);
+    ASSERT_TRUE(select->next());
+    EXPECT_EQ(select->toString(1), QStringLiteral("Lingüiça 2"));
+    EXPECT_FALSE(select->next());
+    EXPECT_FALSE(select->next()); // stays at its end
+}
+
+TEST_F(OdbcBackend, StatementsKeepTheirLoginAliveAfterTheConnectionObjectIsGone)
+{
+    run(QStringLiteral("CREATE TABLE t (id INTEGER)"));
+    auto insert = conn->prepare(QStringLiteral("INSERT INTO t VALUES (?)"));
+    auto count = conn->prepare(QStringLiteral("SELECT count(*) FROM t"));
+    conn.reset();
+    insert->bind(0, 1);
+    insert->execute();
+    count->execute();
+    ASSERT_TRUE(count->next());
+    EXPECT_EQ(count->toInt64(0), 1);
+}
+
+TEST(OdbcFieldType, OneRuleMapsTheReportedTypes)
+{
+    struct Row
+    {
+        const char *name;
+        SQLSMALLINT sqlType;
+        SQLULEN precision;
+        SQLSMALLINT scale;
+        FieldType expected;
+    };
+    const Row rows[] = {
+        {"VARCHAR2 is text", SQL_VARCHAR, 40, 0, FieldType::String},
+        {"NVARCHAR2 is text", SQL_WVARCHAR, 40, 0, FieldType::String},
+        {"CLOB is text", SQL_WLONGVARCHAR, 65536, 0, FieldType::String},
+        {"SMALLINT is an integer", SQL_SMALLINT, 5, 0, FieldType::Integer},
+        {"INTEGER is an integer", SQL_INTEGER, 10, 0, FieldType::Integer},
+        {"NUMBER(9) is an integer", SQL_DECIMAL, 9, 0, FieldType::Integer},
+        {"NUMERIC(1) is an integer", SQL_NUMERIC, 1, 0, FieldType::Integer},
+        {"NUMBER(10) does not fit 32 bits", SQL_DECIMAL, 10, 0, FieldType::Float},
+        {"NUMBER(9,2) has decimals", SQL_DECIMAL, 9, 2, FieldType::Float},
+        {"NUMBER without precision", SQL_DECIMAL, 0, 0, FieldType::Float},
+        {"BIGINT is wider than 32 bits", SQL_BIGINT, 19, 0, FieldType::Float},
+        {"DOUBLE is floating point", SQL_DOUBLE, 15, 0, FieldType::Float},
+        {"REAL is floating point", SQL_REAL, 7, 0, FieldType::Float},
+        {"FLOAT is floating point", SQL_FLOAT, 15, 0, FieldType::Float},
+        {"DATE is a date", SQL_TYPE_DATE, 10, 0, FieldType::Date},
+        {"DATE of an ODBC 2 host is a date", SQL_DATE, 10, 0, FieldType::Date},
+        {"Oracle's DATE comes as a timestamp", SQL_TYPE_TIMESTAMP, 19, 0, FieldType::DateTime},
+        {"TIMESTAMP of an ODBC 2 host", SQL_TIMESTAMP, 19, 0, FieldType::DateTime},
+        {"TIME is something else", SQL_TYPE_TIME, 8, 0, FieldType::Other},
+        {"RAW is something else", SQL_VARBINARY, 16, 0, FieldType::Other},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(db::odbc::fieldType(row.sqlType, row.precision, row.scale), row.expected);
+    }
+}
+
+TEST_F(OdbcBackend, ColumnTypesFollowWhatTheDriverReports)
+{
+    struct Row
+    {
+        const char *column;
+        FieldType expected;
+    };
+    // The SQLite driver reports declared types; NUMERIC and BIGINT come back as DOUBLE and as
+    // BIGINT with 19 digits, so both are floating point.
+    const Row rows[] = {
+        {"c_integer INTEGER", FieldType::Integer},
+        {"c_smallint SMALLINT", FieldType::Integer},
+        {"c_bigint BIGINT", FieldType::Float},
+        {"c_numeric NUMERIC(10,2)", FieldType::Float},
+        {"c_double DOUBLE", FieldType::Float},
+        {"c_real REAL", FieldType::Float},
+        {"c_varchar VARCHAR(10)", FieldType::String},
+        {"c_text TEXT", FieldType::String},
+        {"c_date DATE", FieldType::Date},
+        {"c_timestamp TIMESTAMP", FieldType::DateTime},
+        {"c_blob BLOB", FieldType::Other},
+    };
+    QStringList columns;
+    for (const Row &row : rows)
+        columns << QString::fromLatin1(row.column);
+    run(QStringLiteral("CREATE TABLE t (%1)").arg(columns.join(u", ")));
+    auto select = run(QStringLiteral("SELECT * FROM t"));
+    ASSERT_EQ(select->columnCount(), int(std::size(rows)));
+    for (int c = 0; c < select->columnCount(); ++c) {
+        SCOPED_TRACE(rows[c].column);
+        EXPECT_EQ(select->columnName(c), columns[c].section(u' ', 0, 0));
+        EXPECT_EQ(select->columnType(c), rows[c].expected);
+    }
+    EXPECT_FALSE(select->next());
+}
+
+// One row per parameter kind: written through a '?' into a typed column, found again through
+// a '?' holding the same value, and read back.
+TEST_F(OdbcBackend, ParametersOfEachTypeRoundTrip)
+{
+    struct Row
+    {
+        const char *name;
+        const char *column;
+        QVariant value;
+        FieldType type;
+        QVariant readBack;
+        QString text;
+    };
+    const QDateTime withMs(QDate(2024, 3, 15), QTime(10, 11, 12, 345));
+    const QDateTime wholeSeconds(QDate(2024, 2, 29), QTime(23, 59, 59));
+    const Row rows[] = {
+        {"text with accents", "VARCHAR(40)", QStringLiteral("Parafuso ção Ñ"), FieldType::String,
+         QStringLiteral("Parafuso ção Ñ"), QStringLiteral("Parafuso ção Ñ")},
+        {"empty text is sent as it is", "VARCHAR(40)", QString(""), FieldType::String, QString(""),
+         QString()},
+        {"int", "INTEGER", 42, FieldType::Integer, qlonglong(42), QStringLiteral("42")},
+        {"negative 64-bit integer", "INTEGER", qint64(-5000000000), FieldType::Integer,
+         qlonglong(-5000000000), QStringLiteral("-5000000000")},
+        {"64-bit integer in a BIGINT column", "BIGINT", qint64(12345678901), FieldType::Float,
+         12345678901.0, QStringLiteral("12345678901")},
+        {"double", "DOUBLE", 12.5, FieldType::Float, 12.5, QStringLiteral("12.5")},
+        {"negative fraction", "DOUBLE", -1234.5678, FieldType::Float, -1234.5678,
+         QStringLiteral("-1234.5678")},
+        {"bool as an integer", "INTEGER", true, FieldType::Integer, qlonglong(1),
+         QStringLiteral("1")},
+        {"date-time with milliseconds", "TIMESTAMP", withMs, FieldType::DateTime, withMs,
+         QStringLiteral("15/03/2024 10:11:12")},
+        {"date-time in whole seconds", "TIMESTAMP", wholeSeconds, FieldType::DateTime, wholeSeconds,
+         QStringLiteral("29/02/2024 23:59:59")},
+        {"date", "DATE", QDate(2024, 3, 15), FieldType::Date, QDate(2024, 3, 15).startOfDay(),
+         QStringLiteral("15/03/2024")},
+    };
+    int id = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString table = QStringLiteral("t%1").arg(++id);
+        run(QStringLiteral("CREATE TABLE %1 (c %2)").arg(table, QLatin1String(row.column)));
+        run(QStringLiteral("INSERT INTO %1 (c) VALUES (?)").arg(table), {row.value});
+        auto select = run(QStringLiteral("SELECT c FROM %1 WHERE c = ?").arg(table), {row.value});
+        EXPECT_EQ(select->columnType(0), row.type);
+        ASSERT_TRUE(select->next());
+        EXPECT_FALSE(select->isNull(0));
+        EXPECT_EQ(select->value(0), row.readBack);
+        EXPECT_EQ(select->toString(0), row.text);
+        EXPECT_FALSE(select->next());
+    }
+}
+
+TEST_F(OdbcBackend, NullsReadAsNullInEveryType)
+{
+    run(QStringLiteral("CREATE TABLE t (s VARCHAR(10), i INTEGER, f DOUBLE, d DATE, "
+                       "ts TIMESTAMP, x TEXT)"));
+    // A null QVariant, and the empty values of the typed parameters that mean NULL.
+    run(QStringLiteral("INSERT INTO t VALUES (?, ?, ?, ?, ?, ?)"),
+        {QVariant(), QVariant(), QVariant(), QVariant(QDate()), QVariant(QDateTime()), QVariant()});
+    auto select = run(QStringLiteral("SELECT s, i, f, d, ts, x, NULL FROM t"));
+    ASSERT_TRUE(select->next());
+    for (int c = 0; c < select->columnCount(); ++c) {
+        SCOPED_TRACE(select->columnName(c).toStdString());
+        EXPECT_TRUE(select->isNull(c));
+        EXPECT_FALSE(select->value(c).isValid());
+        EXPECT_EQ(select->toString(c), QString());
+        EXPECT_EQ(select->toDouble(c), 0.0);
+        EXPECT_EQ(select->toInt64(c), 0);
+        EXPECT_FALSE(select->toDateTime(c).isValid());
+    }
+    auto counted = run(QStringLiteral("SELECT count(*) FROM t WHERE s IS NULL AND d IS NULL"));
+    ASSERT_TRUE(counted->next());
+    EXPECT_EQ(counted->toInt64(0), 1);
+}
+
+// Long text is read in pieces of 4,095 UTF-16 units; the rows sit on and around that edge.
+TEST_F(OdbcBackend, LongTextComesBackWhole)
+{
+    struct Row
+    {
+        const char *name;
+        QString text;
+    };
+    auto repeated = [](qsizetype units) {
+        QString s;
+        for (qsizetype i = 0; i < units; ++i)
+            s += QChar(char16_t(u'a' + i % 26));
+        return s;
+    };
+    QString mixed = repeated(20000);
+    mixed.replace(100, 3, QStringLiteral("ção"));
+    mixed.replace(4094, 2, QStringLiteral("😀")); // a surrogate pair across the first edge
+    mixed.replace(8189, 1, QStringLiteral("ê"));
+    const Row rows[] = {
+        {"exactly one piece", repeated(4095)},
+        {"one unit more than a piece", repeated(4096)},
+        {"20,000 units with accents and a surrogate pair on an edge", mixed},
+    };
+    run(QStringLiteral("CREATE TABLE t (id INTEGER, body TEXT)"));
+    for (int i = 0; i < int(std::size(rows)); ++i)
+        run(QStringLiteral("INSERT INTO t VALUES (?, ?)"), {i, rows[i].text});
+    auto select = run(QStringLiteral("SELECT body, length(body), id FROM t ORDER BY id"));
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(select->next());
+        EXPECT_EQ(select->toString(0).size(), row.text.size());
+        EXPECT_TRUE(select->toString(0) == row.text);
+        EXPECT_EQ(select->toInt64(1), row.text.toUcs4().size()); // stored as sent
+    }
+
+    // Text made by the database, not by a parameter.
+    auto made = run(QStringLiteral("SELECT replace(hex(zeroblob(3000)), '00', 'ção')"));
+    ASSERT_TRUE(made->next());
+    EXPECT_EQ(made->toString(0), QStringLiteral("ção").repeated(3000));
+}
+
+TEST_F(OdbcBackend, ValuesReadInAnyOrderAndMoreThanOnce)
+{
+    run(QStringLiteral("CREATE TABLE t (a VARCHAR(10), b INTEGER, c TEXT)"));
+    run(QStringLiteral("INSERT INTO t VALUES ('um', 2, 'três')"));
+    auto select = run(QStringLiteral("SELECT a, b, c FROM t"));
+    ASSERT_TRUE(select->next());
+    EXPECT_EQ(select->toString(2), QStringLiteral("três"));
+    EXPECT_EQ(select->toString(0), QStringLiteral("um"));
+    EXPECT_EQ(select->toString(2), QStringLiteral("três"));
+    EXPECT_EQ(select->toInt64(1), 2);
+    EXPECT_EQ(select->toDouble(1), 2.0);
+    EXPECT_EQ(select->value(0), QVariant(QStringLiteral("um")));
+}
+
+// The SQLite driver types an expression by its first row and keeps text wherever it was
+// stored; values still convert the way a reader expects.
+TEST_F(OdbcBackend, LooselyTypedValuesConvert)
+{
+    auto select = run(QStringLiteral("SELECT CASE WHEN n = 1 THEN 1 ELSE 2.5 END, "
+                                     "'12.5', ' 7 ', 'abc', '2024-03-15 10:11:12', "
+                                     "'2024-03-15T10:11:12.250' "
+                                     "FROM (SELECT 1 AS n UNION ALL SELECT 2) ORDER BY n"));
+    ASSERT_TRUE(select->next());
+    EXPECT_EQ(select->columnType(0), FieldType::Integer);
+    EXPECT_EQ(select->value(0), QVariant(qlonglong(1)));
+    EXPECT_EQ(select->columnType(1), FieldType::String);
+    EXPECT_EQ(select->toDouble(1), 12.5);
+    EXPECT_EQ(select->toInt64(1), 13);
+    EXPECT_EQ(select->toInt64(2), 7);
+    EXPECT_EQ(select->toDouble(3), 0.0);
+    EXPECT_EQ(select->toDateTime(4), QDateTime(QDate(2024, 3, 15), QTime(10, 11, 12)));
+    EXPECT_EQ(select->toDateTime(5), QDateTime(QDate(2024, 3, 15), QTime(10, 11, 12, 250)));
+    ASSERT_TRUE(select->next());
+    EXPECT_EQ(select->value(0), QVariant(2.5)); // the fraction survives the integer column
+    EXPECT_EQ(select->toString(0), QStringLiteral("2.5"));
+    EXPECT_EQ(select->toInt64(0), 3);
+}
+
+TEST_F(OdbcBackend, ResetKeepsThePreparedStatementForNewValues)
+{
+    run(QStringLiteral("CREATE TABLE t (id INTEGER, name VARCHAR(10))"));
+    run(QStringLiteral("INSERT INTO t VALUES (1, 'um'), (2, 'dois'), (2, 'outro')"));
+    auto select = conn->prepare(QStringLiteral("SELECT name FROM t WHERE id = ? ORDER BY name"));
+    select->bind(0, 2);
+    select->execute();
+    ASSERT_TRUE(select->next()); // leaves a row unread
+    EXPECT_EQ(select->toString(0), QStringLiteral("dois"));
+    select->reset();
+    select->bind(0, 1);
+    select->execute();
+    ASSERT_TRUE(select->next());
+    EXPECT_EQ(select->toString(0), QStringLiteral("um"));
+    select->execute(); // again without a reset: the open cursor is closed first
+    ASSERT_TRUE(select->next());
+    EXPECT_EQ(select->toString(0), QStringLiteral("um"));
+    EXPECT_FALSE(select->next());
+    select->reset();
+    EXPECT_TRUE(select->isNull(0)); // no row after a reset
+}
+
+TEST_F(OdbcBackend, StatementsWithoutAResultSetHaveNoRows)
+{
+    auto create = run(QStringLiteral("CREATE TABLE t (id INTEGER)"));
+    EXPECT_EQ(create->columnCount(), 0);
+    EXPECT_FALSE(create->next());
+    auto update = run(QStringLiteral("UPDATE t SET id = 2 WHERE id = 1")); // touches no row
+    EXPECT_FALSE(update->next());
+    auto remove = run(QStringLiteral("DELETE FROM t"));
+    EXPECT_FALSE(remove->next());
+}
+
+TEST_F(OdbcBackend, ErrorsCarryTheDriversTextAndState)
+{
+    struct Row
+    {
+        const char *name;
+        QString sql;
+        QString text;
+    };
+    run(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY)"));
+    run(QStringLiteral("INSERT INTO t VALUES (1)"));
+    const Row rows[] = {
+        {"syntax error", QStringLiteral("SELEC 1"), QStringLiteral("near \"SELEC\": syntax error")},
+        {"unknown table named with accents", QStringLiteral("SELECT * FROM tabela_ção"),
+         QStringLiteral("no such table: tabela_ção")},
+        {"constraint broken at execute", QStringLiteral("INSERT INTO t VALUES (1)"),
+         QStringLiteral("UNIQUE constraint failed: t.id")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const db::DatabaseError error = failure(row.sql);
+        EXPECT_TRUE(error.message().contains(row.text)) << error.message().toStdString();
+        EXPECT_EQ(error.sqlState().size(), 5);
+        EXPECT_NE(error.nativeCode(), 0);
+        EXPECT_EQ(QString::fromStdString(error.what()), error.message());
+    }
+    auto after = run(QStringLiteral("SELECT count(*) FROM t")); // the connection still works
+    ASSERT_TRUE(after->next());
+    EXPECT_EQ(after->toInt64(0), 1);
+}
+
+TEST(OdbcLogin, FailuresCarryTheDriverManagersOrDriversText)
+{
+    struct Row
+    {
+        const char *name;
+        QString connectionString;
+        QString text;
+        QString sqlState;
+    };
+    const Row rows[] = {
+        {"unknown driver",
+         QStringLiteral("DRIVER={NoSuchDriver};Database=/tmp/x.db;"),
+         QStringLiteral("Can't open lib 'NoSuchDriver'"),
+         {}},
+        {"file in a missing folder",
+         QStringLiteral("DRIVER={SumarioSQLite3};Database=/no/such/folder/x.db;"),
+         QStringLiteral("connect failed"), QStringLiteral("HY000")},
+        {"no connection string at all", QString(), QStringLiteral("Data source name not found"),
+         QStringLiteral("IM002")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        try {
+            db::odbc::connect(row.connectionString);
+            ADD_FAILURE() << "connected";
+        } catch (const db::DatabaseError &e) {
+            EXPECT_TRUE(e.message().contains(row.text)) << e.message().toStdString();
+            if (!row.sqlState.isEmpty()) {
+                EXPECT_EQ(e.sqlState(), row.sqlState);
+            }
+        }
+    }
+}
+
+} // namespace
