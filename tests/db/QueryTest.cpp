@@ -185,3 +185,16 @@ TEST_F(QueryTest, AfterOpenSeesTheRows)
 }
 
 } // namespace
+
+namespace {
+TEST_F(QueryTest, OnlyOneStatementPerText)
+{
+    db::Query q;
+    q.sql().add(QStringLiteral("DELETE FROM ITEM WHERE ID = 1; DELETE FROM ITEM"));
+    EXPECT_THROW(q.execSql(), db::DatabaseError);
+    q.sql().clear();
+    q.sql().add(QStringLiteral("SELECT COUNT(*) C FROM ITEM; /* trailing note */"));
+    q.open();
+    EXPECT_EQ(q.fieldByName("C").asInteger(), 3);
+}
+} // namespace

@@ -48,6 +48,25 @@ FieldType typeFromStorage(int storage)
     }
 }
 
+// Whether text holds a statement, not only blanks, semicolons or comments.
+bool hasStatement(sqlite3 *db, const char *text)
+{
+    while (text && *text) {
+        sqlite3_stmt *raw = nullptr;
+        const char *tail = nullptr;
+        if (sqlite3_prepare_v2(db, text, -1, &raw, &tail) != SQLITE_OK)
+            return true;
+        if (raw) {
+            sqlite3_finalize(raw);
+            return true;
+        }
+        if (tail == text)
+            break;
+        text = tail;
+    }
+    return false;
+}
+
 class SqliteStatement : public Statement
 {
 public:
@@ -59,6 +78,11 @@ public:
             if (sqlite3_prepare_v3(db, text.c_str(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
                                    &raw, &tail) != SQLITE_OK) {
                 fail(db);
+            }
+            if (raw && hasStatement(db, tail)) {
+                sqlite3_finalize(raw);
+                throw DatabaseError(QStringLiteral("Only one statement may be sent at a time: %1")
+                                        .arg(QString::fromUtf8(tail).trimmed()));
             }
             if (!raw)
                 continue; // only blanks or comments

@@ -1,0 +1,357 @@
+#include "OracleFunctions.h"
+
+#include "db/DbTypes.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sqlite3.h>
+#include <vector>
+
+namespace hostdb {
+
+namespace {
+
+bool isNumber(sqlite3_value *v)
+{
+    const int type = sqlite3_value_type(v);
+    return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+}
+
+// A value as Oracle would show it in text: whole numbers without a decimal part, fractions
+// without the leading zero (.5), text as stored. Only meaningful for a value that is not NULL.
+QByteArray oracleText(sqlite3_value *v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return QByteArray::number(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_value_double(v);
+        if (std::fabs(d) < 1e15 && d == std::trunc(d))
+            return QByteArray::number(qint64(d));
+        QByteArray text = QByteArray::number(d, 'g', 15);
+        if (text.startsWith("0."))
+            text.remove(0, 1);
+        else if (text.startsWith("-0."))
+            text.remove(1, 1);
+        return text;
+    }
+    default:
+        return QByteArray(reinterpret_cast<const char *>(sqlite3_value_text(v)),
+                          sqlite3_value_bytes(v));
+    }
+}
+
+// Oracle has no empty text: it is NULL.
+void resultText(sqlite3_context *ctx, const QByteArray &text)
+{
+    if (text.isEmpty())
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+bool anyNull(int argc, sqlite3_value **argv)
+{
+    for (int i = 0; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            return true;
+    }
+    return false;
+}
+
+// The argument as a number, converting text the way a NUMBER column would; false when it is not
+// one (the caller then raises Oracle's invalid number error).
+bool numericArg(sqlite3_value *v)
+{
+    const int type = sqlite3_value_numeric_type(v);
+    return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+}
+
+void invalidNumber(sqlite3_context *ctx)
+{
+    sqlite3_result_error(ctx, "ORA-01722: invalid number", -1);
+}
+
+void concatFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    QByteArray text;
+    for (int i = 0; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) != SQLITE_NULL)
+            text += oracleText(argv[i]);
+    }
+    resultText(ctx, text);
+}
+
+bool decodeMatches(sqlite3_value *expr, sqlite3_value *search, bool numeric)
+{
+    const bool exprNull = sqlite3_value_type(expr) == SQLITE_NULL;
+    const bool searchNull = sqlite3_value_type(search) == SQLITE_NULL;
+    if (exprNull || searchNull)
+        return exprNull && searchNull;
+    if (!numeric)
+        return oracleText(expr) == oracleText(search);
+    if (!numericArg(expr) || !numericArg(search))
+        return false;
+    if (sqlite3_value_type(expr) == SQLITE_INTEGER && sqlite3_value_type(search) == SQLITE_INTEGER)
+        return sqlite3_value_int64(expr) == sqlite3_value_int64(search);
+    return sqlite3_value_double(expr) == sqlite3_value_double(search);
+}
+
+// DECODE(expr, search1, result1, ..., [default]). NULL matches NULL; the first search value
+// decides whether the comparison is numeric or textual.
+void decodeFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (argc < 3) {
+        sqlite3_result_error(ctx, "ORA-00938: not enough arguments for function", -1);
+        return;
+    }
+    const bool numeric =
+        isNumber(argv[1]) || (sqlite3_value_type(argv[1]) == SQLITE_NULL && isNumber(argv[0]));
+    int i = 1;
+    for (; i + 1 < argc; i += 2) {
+        if (decodeMatches(argv[0], argv[i], numeric)) {
+            sqlite3_result_value(ctx, argv[i + 1]);
+            return;
+        }
+    }
+    if (i < argc)
+        sqlite3_result_value(ctx, argv[i]);
+    else
+        sqlite3_result_null(ctx);
+}
+
+// x rounded (or truncated) to places decimals. Works on the 15 significant digits that a double
+// holds faithfully, so that 1.005 rounds to 1.01 and 0.29 truncates to 0.29 as with Oracle's
+// decimal NUMBER; halves round away from zero.
+double decimalRound(double x, int places, bool truncate)
+{
+    if (!std::isfinite(x) || x == 0)
+        return x;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(x)); // d.dddddddddddddde+XX
+    char digits[15];
+    digits[0] = buf[0];
+    std::memcpy(digits + 1, buf + 2, 14);
+    const int exponent = std::atoi(buf + 17) + 1; // value = 0.digits * 10^exponent
+    const long long keep = (long long)exponent + places;
+    if (keep >= 15)
+        return x;
+    if (keep < 0)
+        return 0.0;
+    long long mantissa = 0;
+    for (int i = 0; i < keep; ++i)
+        mantissa = mantissa * 10 + (digits[i] - '0');
+    if (!truncate && digits[keep] >= '5')
+        ++mantissa;
+    std::snprintf(buf, sizeof buf, "%lldE%lld", mantissa, (long long)exponent - keep);
+    const double rounded = std::strtod(buf, nullptr);
+    return x < 0 ? -rounded : rounded;
+}
+
+void roundOrTrunc(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool truncate)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (!numericArg(argv[0]) || (argc > 1 && !numericArg(argv[1]))) {
+        invalidNumber(ctx);
+        return;
+    }
+    const double placesArg = argc > 1 ? std::trunc(sqlite3_value_double(argv[1])) : 0;
+    const int places = int(std::clamp(placesArg, -400.0, 400.0));
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && places >= 0) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    const double result = decimalRound(sqlite3_value_double(argv[0]), places, truncate);
+    if (places <= 0 && std::fabs(result) < 9e18)
+        sqlite3_result_int64(ctx, (long long)result);
+    else
+        sqlite3_result_double(ctx, result);
+}
+
+// ROUND(x[, n]): half away from zero.
+void roundFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    roundOrTrunc(ctx, argc, argv, false);
+}
+
+// TRUNC(x[, n]) of a number, and TRUNC(date): dates are days, so that is the day's start.
+void truncFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    roundOrTrunc(ctx, argc, argv, true);
+}
+
+// SUBSTR(s, position[, length]) in characters: position 0 counts as 1, a negative position
+// counts from the end, a length below 1 or a position outside the text gives NULL.
+void substrFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (!numericArg(argv[1]) || (argc > 2 && !numericArg(argv[2]))) {
+        invalidNumber(ctx);
+        return;
+    }
+    const QList<uint> chars = QString::fromUtf8(oracleText(argv[0])).toUcs4();
+    const double count = double(chars.size());
+    double start = std::trunc(sqlite3_value_double(argv[1]));
+    if (start == 0)
+        start = 1;
+    else if (start < 0)
+        start += count + 1;
+    double length = argc > 2 ? std::trunc(sqlite3_value_double(argv[2])) : count;
+    if (start < 1 || start > count || length < 1) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    length = std::min(length, count - start + 1);
+    const QString piece = QString::fromUcs4(reinterpret_cast<const char32_t *>(chars.constData()) +
+                                                qsizetype(start) - 1,
+                                            qsizetype(length));
+    resultText(ctx, piece.toUtf8());
+}
+
+struct LikePiece
+{
+    enum Kind { Char, One, Any } kind;
+    uint ch;
+};
+
+// Classic wildcard match with one backtrack point: linear in practice, O(n*m) at worst.
+bool likeMatches(const QList<uint> &text, const std::vector<LikePiece> &pattern)
+{
+    qsizetype t = 0, p = 0, starP = -1, starT = 0;
+    const qsizetype n = text.size(), m = qsizetype(pattern.size());
+    while (t < n) {
+        if (p < m && pattern[p].kind == LikePiece::Any) {
+            starP = p++;
+            starT = t;
+        } else if (p < m && (pattern[p].kind == LikePiece::One ||
+                             (pattern[p].kind == LikePiece::Char && pattern[p].ch == text[t]))) {
+            ++t;
+            ++p;
+        } else if (starP >= 0) {
+            p = starP + 1;
+            t = ++starT;
+        } else {
+            return false;
+        }
+    }
+    while (p < m && pattern[p].kind == LikePiece::Any)
+        ++p;
+    return p == m;
+}
+
+// ORA_LIKE(text, pattern[, escape]): Oracle's LIKE, case-sensitive, NULL when any part is NULL.
+void likeFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QList<uint> pattern = QString::fromUtf8(oracleText(argv[1])).toUcs4();
+    uint escape = 0;
+    bool hasEscape = false;
+    if (argc > 2) {
+        const QList<uint> esc = QString::fromUtf8(oracleText(argv[2])).toUcs4();
+        if (esc.size() != 1) {
+            sqlite3_result_error(ctx,
+                                 "ORA-01425: escape character must be character string of "
+                                 "length 1",
+                                 -1);
+            return;
+        }
+        escape = esc.front();
+        hasEscape = true;
+    }
+    std::vector<LikePiece> pieces;
+    pieces.reserve(pattern.size());
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const uint c = pattern[i];
+        if (hasEscape && c == escape) {
+            if (i + 1 >= pattern.size() ||
+                (pattern[i + 1] != '%' && pattern[i + 1] != '_' && pattern[i + 1] != escape)) {
+                sqlite3_result_error(ctx,
+                                     "ORA-01424: missing or illegal character following the "
+                                     "escape character",
+                                     -1);
+                return;
+            }
+            pieces.push_back({LikePiece::Char, pattern[++i]});
+        } else if (c == '%') {
+            if (pieces.empty() || pieces.back().kind != LikePiece::Any)
+                pieces.push_back({LikePiece::Any, 0});
+        } else {
+            pieces.push_back({c == '_' ? LikePiece::One : LikePiece::Char, c});
+        }
+    }
+    const QList<uint> text = QString::fromUtf8(oracleText(argv[0])).toUcs4();
+    sqlite3_result_int(ctx, likeMatches(text, pieces) ? 1 : 0);
+}
+
+// UPPER and LOWER that change every letter, accented ones included.
+void changeCase(sqlite3_context *ctx, sqlite3_value *v, bool upper)
+{
+    if (sqlite3_value_type(v) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString text = QString::fromUtf8(oracleText(v));
+    resultText(ctx, (upper ? text.toUpper() : text.toLower()).toUtf8());
+}
+
+void upperFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    changeCase(ctx, argv[0], true);
+}
+
+void lowerFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    changeCase(ctx, argv[0], false);
+}
+
+// Oracle's SYSDATE has whole seconds.
+void sysdateFunction(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    QDateTime now = QDateTime::currentDateTime();
+    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    sqlite3_result_double(ctx, db::dateTimeToDays(now));
+}
+
+} // namespace
+
+void installOracleFunctions(sqlite3 *db)
+{
+    using Function = void (*)(sqlite3_context *, int, sqlite3_value **);
+    struct Registration
+    {
+        const char *name;
+        int argCount; // -1: any
+        Function function;
+    };
+    static const Registration functions[] = {
+        {"ORA_CONCAT", -1, concatFunction}, {"ORA_DECODE", -1, decodeFunction},
+        {"ORA_LIKE", 2, likeFunction},      {"ORA_LIKE", 3, likeFunction},
+        {"ORA_LOWER", 1, lowerFunction},    {"ORA_ROUND", 1, roundFunction},
+        {"ORA_ROUND", 2, roundFunction},    {"ORA_SUBSTR", 2, substrFunction},
+        {"ORA_SUBSTR", 3, substrFunction},  {"ORA_TRUNC", 1, truncFunction},
+        {"ORA_TRUNC", 2, truncFunction},    {"ORA_UPPER", 1, upperFunction},
+    };
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    for (const Registration &f : functions)
+        sqlite3_create_function_v2(db, f.name, f.argCount, flags, nullptr, f.function, nullptr,
+                                   nullptr, nullptr);
+    sqlite3_create_function_v2(db, "SYSDATE", 0, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr,
+                               sysdateFunction, nullptr, nullptr, nullptr);
+}
+
+} // namespace hostdb

@@ -1,0 +1,98 @@
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/Query.h"
+#include "hostdb/HostSchema.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace {
+
+// The query layer on a host connection: named parameters become '?' marks, the dialect
+// translates, and the fields come back under Oracle's names.
+class DialectQuery : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(sqlite3_open(":memory:", &host), SQLITE_OK);
+        hostdb::createSchema(host, QStringLiteral("segredo"));
+        ASSERT_EQ(sqlite3_exec(host,
+                               "INSERT INTO QUELA_MAT__ALMOXARIFADO VALUES (10, 'Central', 1);"
+                               "INSERT INTO QUELA_PCP__INVENTARIO VALUES"
+                               " (1, 45000.5, NULL, NULL, NULL, 1, 10);"
+                               "INSERT INTO QUELA_FIS__INCONSISTENCIA_CONTABILIZACAO"
+                               " (CODIGO_EMPRESA) VALUES (1)",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        database.attach(host);
+    }
+    void TearDown() override
+    {
+        database.close();
+        sqlite3_close(host);
+    }
+
+    sqlite3 *host = nullptr;
+    db::Database database{QStringLiteral("Data_Base"), db::BackendKind::Sqlite};
+};
+
+TEST_F(DialectQuery, namedParametersThroughTheTranslation)
+{
+    db::Query q(QStringLiteral("data_base"));
+    q.sql().setText(QStringLiteral(
+        "select /*PRG #8266*/\n"
+        "       i.*,\n"
+        "       (a.codigo_almoxarifado ||' - '||a.nome) almoxarifado,\n"
+        "       decode(i.situacao,0,'Pendente',1,'Iniciado',2,'Finalizado') descricao_situacao,\n"
+        "       a.codigo_empresa\n"
+        "  from quela_pcp.inventario i,\n"
+        "       quela_mat.almoxarifado a\n"
+        " where i.codigo_almoxarifado = a.codigo_almoxarifado\n"
+        "   and i.id_inventario       = :id_inventario"));
+    q.paramByName(QStringLiteral("id_inventario")).setAsFloat(1);
+    q.open();
+    ASSERT_FALSE(q.isEmpty());
+    EXPECT_EQ(q.fieldByName(QStringLiteral("almoxarifado")).asString(),
+              QStringLiteral("10 - Central"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("DESCRICAO_SITUACAO")).asString(),
+              QStringLiteral("Iniciado"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("DATA")).dataType(), db::FieldType::DateTime);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("DATA")).asDateTime(),
+              QDateTime(QDate(2023, 3, 15), QTime(12, 0)));
+    EXPECT_TRUE(q.fieldNames().contains(QStringLiteral("CODIGO_EMPRESA")));
+}
+
+TEST_F(DialectQuery, blockSpreadsItsParameterOverTheStatements)
+{
+    db::Query q;
+    q.sql().add(QStringLiteral("BEGIN QUELA.PKG_QUELA.SET_EMPRESA(:empresa); "
+                               "QUELA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia; "
+                               "DELETE QUELA_FIS.INCONSISTENCIA_CONTABILIZACAO "
+                               "WHERE codigo_empresa = :empresa; END;"));
+    q.paramByName(QStringLiteral("empresa")).setAsFloat(1);
+    q.execSql();
+
+    db::Query check;
+    check.sql().add(QStringLiteral("select QUELA.PKG_QUELA.Get_Empresa EMPRESA,"
+                                   " (select count(*) from quela_fis.inconsistencia_contabilizacao)"
+                                   " restantes from dual"));
+    check.open();
+    EXPECT_EQ(check.fieldByName(QStringLiteral("EMPRESA")).asInteger(), 1);
+    EXPECT_EQ(check.fieldByName(QStringLiteral("RESTANTES")).asInteger(), 0);
+}
+
+TEST_F(DialectQuery, hostErrorsKeepTheirOracleText)
+{
+    db::Query q;
+    q.sql().add(QStringLiteral("SET ROLE QUELA_USER IDENTIFIED BY \"errada\""));
+    try {
+        q.execSql();
+        FAIL() << "a wrong role password must fail";
+    } catch (const db::DatabaseError &e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("ORA-01979: missing or invalid password for role 'QUELA_USER'"));
+    }
+}
+
+} // namespace

@@ -1,0 +1,99 @@
+#include "RawDb.h"
+
+#include "TestSupport.h"
+#include "hostdb/HostObjects.h"
+#include "hostdb/HostSchema.h"
+
+#include <gtest/gtest.h>
+
+RawDb::RawDb(const QString &path)
+{
+    EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &m_db), SQLITE_OK);
+}
+
+RawDb::~RawDb()
+{
+    if (m_db)
+        sqlite3_close(m_db);
+}
+
+sqlite3 *RawDb::release()
+{
+    sqlite3 *db = m_db;
+    m_db = nullptr;
+    return db;
+}
+
+void RawDb::exec(const QString &sql)
+{
+    char *message = nullptr;
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    EXPECT_EQ(rc, SQLITE_OK) << (message ? message : "") << " in: " << sql.toStdString();
+    sqlite3_free(message);
+}
+
+namespace {
+
+struct Step
+{
+    QVariant value;
+    QString error;
+};
+
+Step run(sqlite3 *db, const QString &sql)
+{
+    Step result;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+        result.error = QString::fromUtf8(sqlite3_errmsg(db));
+        return result;
+    }
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        switch (sqlite3_column_type(stmt, 0)) {
+        case SQLITE_INTEGER:
+            result.value = qlonglong(sqlite3_column_int64(stmt, 0));
+            break;
+        case SQLITE_FLOAT:
+            result.value = sqlite3_column_double(stmt, 0);
+            break;
+        case SQLITE_TEXT:
+            result.value =
+                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+            break;
+        default:
+            break;
+        }
+    } else if (rc != SQLITE_DONE) {
+        result.error = QString::fromUtf8(sqlite3_errmsg(db));
+    }
+    sqlite3_finalize(stmt);
+    return result;
+}
+
+} // namespace
+
+QVariant RawDb::value(const QString &sql)
+{
+    const Step step = run(m_db, sql);
+    EXPECT_TRUE(step.error.isEmpty()) << step.error.toStdString() << " in: " << sql.toStdString();
+    return step.value;
+}
+
+QString RawDb::error(const QString &sql)
+{
+    return run(m_db, sql).error;
+}
+
+int RawDb::count(const QString &table)
+{
+    return value(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
+}
+
+QString newSchemaFile()
+{
+    const QString path = testsupport::tempDir() + QStringLiteral("/host.db");
+    RawDb db(path);
+    hostdb::createSchema(db.handle(), QStringLiteral("segredo"));
+    return path;
+}

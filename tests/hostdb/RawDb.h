@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <sqlite3.h>
+
+// A connection straight through the sqlite3 API, as the host would hold it, with just enough
+// to ask for one value or the error a statement ends with.
+class RawDb
+{
+public:
+    explicit RawDb(const QString &path);
+    ~RawDb();
+    RawDb(const RawDb &) = delete;
+    RawDb &operator=(const RawDb &) = delete;
+
+    sqlite3 *handle() const { return m_db; }
+    sqlite3 *release(); // the caller closes it
+
+    void exec(const QString &sql); // fails the test on error
+    // First column of the first row: null QVariant for NULL or no row; qlonglong, double, QString.
+    QVariant value(const QString &sql);
+    // The error text the statement fails with; empty when it succeeds.
+    QString error(const QString &sql);
+    int count(const QString &table);
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+// A fresh database file with the host schema (role password "segredo") and the host objects.
+QString newSchemaFile();
