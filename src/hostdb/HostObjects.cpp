@@ -344,6 +344,17 @@ void installHostObjects(sqlite3 *db)
     unreference(db, session);
 }
 
+void uninstallHostObjects(sqlite3 *db)
+{
+    if (!db)
+        return;
+    // Registering a name with no function drops it; SQLite then releases each binding.
+    for (const Routine &routine : kRoutines)
+        sqlite3_create_function_v2(db, routine.name, -1, SQLITE_UTF8, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr);
+    uninstallSaldoAnterior(db);
+}
+
 void setSessionUser(sqlite3 *db, const QString &user)
 {
     installHostObjects(db);

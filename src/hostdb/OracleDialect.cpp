@@ -727,4 +727,10 @@ void installDialect(sqlite3 *db)
     installHostObjects(db);
 }
 
+void uninstallDialect(sqlite3 *db)
+{
+    uninstallHostObjects(db);
+    uninstallOracleFunctions(db);
+}
+
 } // namespace hostdb

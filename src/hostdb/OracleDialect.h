@@ -17,4 +17,8 @@ std::vector<std::string> translate(const QString &oracleSql);
 // Idempotent, and changes nothing else on the connection.
 void installDialect(sqlite3 *db);
 
+// Takes it all off again before an adopted connection is let go: the host may close its handle
+// after this library is unloaded, when no callback of ours may remain on it.
+void uninstallDialect(sqlite3 *db);
+
 } // namespace hostdb

@@ -329,29 +329,45 @@ void sysdateFunction(sqlite3_context *ctx, int, sqlite3_value **)
 
 } // namespace
 
+namespace {
+using Function = void (*)(sqlite3_context *, int, sqlite3_value **);
+struct Registration
+{
+    const char *name;
+    int argCount; // -1: any
+    Function function;
+    int flags;
+};
+constexpr int kPure = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+const Registration kFunctions[] = {
+    {"ORA_CONCAT", -1, concatFunction, kPure},
+    {"ORA_DECODE", -1, decodeFunction, kPure},
+    {"ORA_LIKE", 2, likeFunction, kPure},
+    {"ORA_LIKE", 3, likeFunction, kPure},
+    {"ORA_LOWER", 1, lowerFunction, kPure},
+    {"ORA_ROUND", 1, roundFunction, kPure},
+    {"ORA_ROUND", 2, roundFunction, kPure},
+    {"ORA_SUBSTR", 2, substrFunction, kPure},
+    {"ORA_SUBSTR", 3, substrFunction, kPure},
+    {"ORA_TRUNC", 1, truncFunction, kPure},
+    {"ORA_TRUNC", 2, truncFunction, kPure},
+    {"ORA_UPPER", 1, upperFunction, kPure},
+    {"SYSDATE", 0, sysdateFunction, SQLITE_UTF8 | SQLITE_INNOCUOUS},
+};
+} // namespace
+
 void installOracleFunctions(sqlite3 *db)
 {
-    using Function = void (*)(sqlite3_context *, int, sqlite3_value **);
-    struct Registration
-    {
-        const char *name;
-        int argCount; // -1: any
-        Function function;
-    };
-    static const Registration functions[] = {
-        {"ORA_CONCAT", -1, concatFunction}, {"ORA_DECODE", -1, decodeFunction},
-        {"ORA_LIKE", 2, likeFunction},      {"ORA_LIKE", 3, likeFunction},
-        {"ORA_LOWER", 1, lowerFunction},    {"ORA_ROUND", 1, roundFunction},
-        {"ORA_ROUND", 2, roundFunction},    {"ORA_SUBSTR", 2, substrFunction},
-        {"ORA_SUBSTR", 3, substrFunction},  {"ORA_TRUNC", 1, truncFunction},
-        {"ORA_TRUNC", 2, truncFunction},    {"ORA_UPPER", 1, upperFunction},
-    };
-    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
-    for (const Registration &f : functions)
-        sqlite3_create_function_v2(db, f.name, f.argCount, flags, nullptr, f.function, nullptr,
+    for (const Registration &f : kFunctions)
+        sqlite3_create_function_v2(db, f.name, f.argCount, f.flags, nullptr, f.function, nullptr,
                                    nullptr, nullptr);
-    sqlite3_create_function_v2(db, "SYSDATE", 0, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr,
-                               sysdateFunction, nullptr, nullptr, nullptr);
+}
+
+void uninstallOracleFunctions(sqlite3 *db)
+{
+    for (const Registration &f : kFunctions)
+        sqlite3_create_function_v2(db, f.name, f.argCount, f.flags, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr);
 }
 
 } // namespace hostdb

@@ -219,4 +219,9 @@ void installSaldoAnterior(sqlite3 *db)
     sqlite3_create_module_v2(db, kSaldoAnteriorModule, &kModule, nullptr, nullptr);
 }
 
+void uninstallSaldoAnterior(sqlite3 *db)
+{
+    sqlite3_create_module_v2(db, kSaldoAnteriorModule, nullptr, nullptr, nullptr);
+}
+
 } // namespace hostdb

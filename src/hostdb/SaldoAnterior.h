@@ -11,5 +11,7 @@ inline constexpr char kSaldoAnteriorModule[] = "QUELA_PCP__PKG_INVENTARIO__PPL_S
 // previous balance rows of one inventory from QUELA_PCP__SALDO_ANTERIOR. The second argument is
 // accepted and ignored; the host passes 0.
 void installSaldoAnterior(sqlite3 *db);
+// Drops the module; its eponymous table is disconnected at once.
+void uninstallSaldoAnterior(sqlite3 *db);
 
 } // namespace hostdb

@@ -309,6 +309,8 @@ public:
     {
         if (m_owned)
             sqlite3_close_v2(m_db);
+        else
+            hostdb::uninstallDialect(m_db);
     }
 
     std::unique_ptr<Statement> prepare(const QString &sql) override
