@@ -3,7 +3,7 @@
 #include "Dialogs.h"
 #include "db/DbError.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <cstdio>
 
 namespace forms {
@@ -17,11 +17,28 @@ ExceptionHandler &installedHandler()
 
 void plainErrorBox(const std::exception_ptr &error)
 {
+    const QString text = exceptionText(error);
+    // A message box needs a widget application; the library's entry points may run without one.
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        return;
+    }
     MessageRequest request;
     request.caption = QCoreApplication::applicationName();
-    request.text = exceptionText(error);
+    request.text = text;
     request.icon = QMessageBox::Critical;
     messageBox(request);
+}
+
+bool isAbort(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const EAbort &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 } // namespace
 
@@ -51,12 +68,8 @@ void setExceptionHandler(ExceptionHandler handler)
 void handleException(const std::exception_ptr &error) noexcept
 {
     try {
-        try {
-            std::rethrow_exception(error);
-        } catch (const EAbort &) {
+        if (isAbort(error))
             return;
-        } catch (...) {
-        }
         if (installedHandler()) {
             try {
                 installedHandler()(error);
@@ -66,6 +79,16 @@ void handleException(const std::exception_ptr &error) noexcept
             }
         }
         plainErrorBox(error);
+    } catch (...) {
+        std::fputs("unhandled error while reporting an error\n", stderr);
+    }
+}
+
+void showErrorBox(const std::exception_ptr &error) noexcept
+{
+    try {
+        if (!isAbort(error))
+            plainErrorBox(error);
     } catch (...) {
         std::fputs("unhandled error while reporting an error\n", stderr);
     }

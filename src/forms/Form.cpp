@@ -21,6 +21,17 @@ bool hasExitSignal(const QObject *control)
 {
     return control->metaObject()->indexOfSignal("exited()") >= 0;
 }
+
+bool hasEnterSignal(const QObject *control)
+{
+    return control->metaObject()->indexOfSignal("entered()") >= 0;
+}
+
+// Composite controls (the radio group) announce their own click.
+bool hasClickSignal(const QObject *control)
+{
+    return control->metaObject()->indexOfSignal("clicked()") >= 0;
+}
 } // namespace
 
 TForm::TForm(QWidget *owner) : QDialog(owner)
@@ -70,7 +81,12 @@ void TForm::fireEvent(QObject *control, const QString &event)
     if (!b || !b->notify)
         return;
     const NotifyEvent handler = b->notify;
-    runGuarded([&] { handler(control); });
+    try {
+        handler(control);
+    } catch (...) {
+        ++m_failedHandlers;
+        handleException(std::current_exception());
+    }
 }
 
 int TForm::fireKeyEvent(QObject *control, const QString &event, int key,
@@ -80,7 +96,12 @@ int TForm::fireKeyEvent(QObject *control, const QString &event, int key,
     if (!b || !b->key)
         return key;
     const KeyEvent handler = b->key;
-    runGuarded([&] { handler(control, key, shift); });
+    try {
+        handler(control, key, shift);
+    } catch (...) {
+        ++m_failedHandlers;
+        handleException(std::current_exception());
+    }
     return key;
 }
 
@@ -131,6 +152,8 @@ void TForm::connectSource(QObject *control, const QString &event)
             connect(button, &QAbstractButton::clicked, this, fire);
         else if (auto *action = qobject_cast<QAction *>(control))
             connect(action, &QAction::triggered, this, fire);
+        else if (hasClickSignal(control))
+            connect(control, SIGNAL(clicked()), this, SLOT(relayClick()));
         else
             control->installEventFilter(this);
     } else if (event == u"OnDblClick") {
@@ -150,6 +173,9 @@ void TForm::connectSource(QObject *control, const QString &event)
     } else if (event == u"OnExit" && hasExitSignal(control)) {
         // Controls that validate on leaving (the numeric edit) announce a completed exit.
         connect(control, SIGNAL(exited()), this, SLOT(relayExit()));
+    } else if (event == u"OnEnter" && hasEnterSignal(control)) {
+        // Such controls announce the enter once their own focus handling is done.
+        connect(control, SIGNAL(entered()), this, SLOT(relayEnter()));
     } else {
         control->installEventFilter(this);
     }
@@ -192,20 +218,26 @@ bool TForm::eventFilter(QObject *watched, QEvent *event)
         return handleKey(watched, static_cast<QKeyEvent *>(event));
     }
     case QEvent::FocusIn:
-        if (m_bindings.contains(watched))
-            fireEvent(watched, QStringLiteral("OnEnter"));
+        if (m_bindings.contains(watched)) {
+            m_entered.insert(watched);
+            if (!hasEnterSignal(watched))
+                fireEvent(watched, QStringLiteral("OnEnter"));
+        }
         break;
     case QEvent::FocusOut: {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         // Leaving the window or opening a popup is not leaving the control.
+        // A control that never got the focus (a numeric edit refused to let it go) has not
+        // been entered, so it is not left either.
         if (m_bindings.contains(watched) && reason != Qt::ActiveWindowFocusReason &&
-            reason != Qt::PopupFocusReason && !hasExitSignal(watched))
+            reason != Qt::PopupFocusReason && m_entered.remove(watched) &&
+            !hasExitSignal(watched))
             fireEvent(watched, QStringLiteral("OnExit"));
         break;
     }
     case QEvent::MouseButtonRelease:
         if (binding(watched, QStringLiteral("OnClick")) &&
-            !qobject_cast<QAbstractButton *>(watched))
+            !qobject_cast<QAbstractButton *>(watched) && !hasClickSignal(watched))
             fireEvent(watched, QStringLiteral("OnClick"));
         break;
     case QEvent::MouseButtonDblClick:
@@ -219,9 +251,19 @@ bool TForm::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+void TForm::relayEnter()
+{
+    fireEvent(sender(), QStringLiteral("OnEnter"));
+}
+
 void TForm::relayExit()
 {
     fireEvent(sender(), QStringLiteral("OnExit"));
+}
+
+void TForm::relayClick()
+{
+    fireEvent(sender(), QStringLiteral("OnClick"));
 }
 
 void TForm::showEvent(QShowEvent *event)

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QSet>
 #include <functional>
 
 namespace forms {
@@ -56,6 +57,9 @@ public:
     void create();
     bool created() const { return m_created; }
 
+    // How many bound handlers of this form ended in an error so far (the error was reported).
+    int failedHandlers() const { return m_failedHandlers; }
+
     // Shows the form modally through the dialog seam.
     int showModal();
 
@@ -65,7 +69,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private slots:
+    void relayEnter();
     void relayExit();
+    void relayClick();
 
 private:
     void connectSource(QObject *control, const QString &event);
@@ -74,8 +80,10 @@ private:
 
     QHash<QObject *, QHash<QString, Binding>> m_bindings;
     QHash<QObject *, QStringList> m_connected;
+    QSet<QObject *> m_entered; // bound controls that got the focus and have not lost it
     bool m_keyPreview = false;
     bool m_created = false;
+    int m_failedHandlers = 0;
 };
 
 // Builds a form of class T and completes its creation.

@@ -9,7 +9,8 @@ FormatSettings fromLocale(const QLocale &locale)
 {
     FormatSettings s;
     s.decimalSeparator = locale.decimalPoint().at(0);
-    s.thousandSeparator = locale.groupSeparator().isEmpty() ? QChar() : locale.groupSeparator().at(0);
+    s.thousandSeparator =
+        locale.groupSeparator().isEmpty() ? QChar() : locale.groupSeparator().at(0);
     return s;
 }
 } // namespace

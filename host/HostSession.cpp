@@ -1,0 +1,141 @@
+#include "HostSession.h"
+
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlite3.h>
+#include <stdexcept>
+
+namespace {
+
+std::string odbcDiagnostics(SQLSMALLINT type, SQLHANDLE handle)
+{
+    std::string text;
+    SQLCHAR state[6];
+    SQLCHAR message[1024];
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    for (SQLSMALLINT i = 1; SQLGetDiagRec(type, handle, i, state, &native, message, sizeof message,
+                                          &length) == SQL_SUCCESS;
+         ++i) {
+        if (!text.empty())
+            text += '\n';
+        text += reinterpret_cast<const char *>(message);
+    }
+    return text.empty() ? std::string("unknown ODBC error") : text;
+}
+
+void checkOdbc(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const char *what)
+{
+    if (!SQL_SUCCEEDED(rc))
+        throw std::runtime_error(std::string(what) + ": " + odbcDiagnostics(type, handle));
+}
+
+} // namespace
+
+HostSession::~HostSession()
+{
+    close();
+}
+
+void HostSession::openFile(const std::string &path)
+{
+    if (sqlite3_open_v2(path.c_str(), &m_sqlite, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        const std::string message = m_sqlite ? sqlite3_errmsg(m_sqlite) : "out of memory";
+        sqlite3_close(m_sqlite);
+        m_sqlite = nullptr;
+        throw std::runtime_error("cannot open the host database " + path + ": " + message);
+    }
+}
+
+void HostSession::openOdbc(const std::string &connectionString)
+{
+    SQLHENV env = SQL_NULL_HENV;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+        throw std::runtime_error("cannot allocate an ODBC environment");
+    m_odbcEnv = env;
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    checkOdbc(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc), SQL_HANDLE_ENV, env,
+              "cannot allocate an ODBC connection");
+    m_odbcDbc = dbc;
+    std::string in = connectionString;
+    checkOdbc(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR *>(in.data()),
+                               SQLSMALLINT(in.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
+              SQL_HANDLE_DBC, dbc, "cannot connect through ODBC");
+}
+
+void HostSession::writeHandOver(const std::vector<std::pair<std::string, std::string>> &parameters)
+{
+    int position = 0;
+    for (const auto &[name, value] : parameters) {
+        const std::string rowName = "*BDE*" + name;
+        ++position;
+        if (m_sqlite) {
+            sqlite3_stmt *stmt = nullptr;
+            const char *sql =
+                "INSERT INTO QUELA__QUELA_SESSION (NAME, N_VALUE, C_VALUE) VALUES (?, ?, ?)";
+            if (sqlite3_prepare_v2(m_sqlite, sql, -1, &stmt, nullptr) != SQLITE_OK)
+                throw std::runtime_error(std::string("cannot write the hand-over rows: ") +
+                                         sqlite3_errmsg(m_sqlite));
+            sqlite3_bind_text(stmt, 1, rowName.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(stmt, 2, position);
+            sqlite3_bind_text(stmt, 3, value.c_str(), -1, SQLITE_TRANSIENT);
+            const int rc = sqlite3_step(stmt);
+            sqlite3_finalize(stmt);
+            if (rc != SQLITE_DONE)
+                throw std::runtime_error(std::string("cannot write the hand-over rows: ") +
+                                         sqlite3_errmsg(m_sqlite));
+        } else {
+            SQLHSTMT stmt = SQL_NULL_HSTMT;
+            auto *dbc = static_cast<SQLHDBC>(m_odbcDbc);
+            checkOdbc(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt), SQL_HANDLE_DBC, dbc,
+                      "cannot write the hand-over rows");
+            std::string nameText = rowName;
+            std::string valueText = value;
+            SQLINTEGER n = position;
+            SQLLEN nameLength = SQLLEN(nameText.size());
+            SQLLEN valueLength = SQLLEN(valueText.size());
+            SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, nameText.size(), 0,
+                             nameText.data(), 0, &nameLength);
+            SQLBindParameter(stmt, 2, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &n, 0,
+                             nullptr);
+            SQLBindParameter(stmt, 3, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, valueText.size(), 0,
+                             valueText.data(), 0, &valueLength);
+            std::string sql =
+                "insert into quela.quela_session (name, n_value, c_value) values (?, ?, ?)";
+            const SQLRETURN rc =
+                SQLExecDirect(stmt, reinterpret_cast<SQLCHAR *>(sql.data()), SQL_NTS);
+            const std::string error =
+                SQL_SUCCEEDED(rc) ? std::string() : odbcDiagnostics(SQL_HANDLE_STMT, stmt);
+            SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+            if (!error.empty())
+                throw std::runtime_error("cannot write the hand-over rows: " + error);
+        }
+    }
+}
+
+void *HostSession::handle() const
+{
+    return m_sqlite ? static_cast<void *>(m_sqlite) : m_odbcDbc;
+}
+
+bool HostSession::close()
+{
+    bool clean = true;
+    if (m_sqlite) {
+        clean = sqlite3_close(m_sqlite) == SQLITE_OK;
+        if (!clean)
+            sqlite3_close_v2(m_sqlite);
+        m_sqlite = nullptr;
+    }
+    if (m_odbcDbc) {
+        SQLDisconnect(static_cast<SQLHDBC>(m_odbcDbc));
+        SQLFreeHandle(SQL_HANDLE_DBC, static_cast<SQLHDBC>(m_odbcDbc));
+        m_odbcDbc = nullptr;
+    }
+    if (m_odbcEnv) {
+        SQLFreeHandle(SQL_HANDLE_ENV, static_cast<SQLHENV>(m_odbcEnv));
+        m_odbcEnv = nullptr;
+    }
+    return clean;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct sqlite3;
+
+// The host's own database session: the connection whose handle it passes to the library, and
+// the hand-over rows it writes there first.
+class HostSession
+{
+public:
+    HostSession() = default;
+    ~HostSession();
+    HostSession(const HostSession &) = delete;
+    HostSession &operator=(const HostSession &) = delete;
+
+    // The embedded host database file, which must exist. Raises std::runtime_error.
+    void openFile(const std::string &path);
+    // A database reached through ODBC. Raises std::runtime_error.
+    void openOdbc(const std::string &connectionString);
+
+    // One row per parameter, named "*BDE*" + name, at positions 1, 2, ... in this order.
+    void writeHandOver(const std::vector<std::pair<std::string, std::string>> &parameters);
+
+    // The handle the library adopts: a sqlite3* or an SQLHDBC.
+    void *handle() const;
+
+    // Closes the connection; false when the library left statements open on it.
+    bool close();
+
+private:
+    sqlite3 *m_sqlite = nullptr;
+    void *m_odbcEnv = nullptr;
+    void *m_odbcDbc = nullptr;
+};

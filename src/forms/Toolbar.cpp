@@ -1,0 +1,197 @@
+#include "Toolbar.h"
+
+#include <QFrame>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace forms {
+
+namespace {
+const QColor kNavy(0, 0, 128);
+
+void drawGlyph(QPainter &p, Glyph glyph)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(kNavy, 1.2));
+    switch (glyph) {
+    case Glyph::View: // a screen on its foot
+        p.setBrush(QColor(200, 225, 255));
+        p.drawRect(QRectF(2.5, 2.5, 15, 11));
+        p.drawLine(QPointF(10, 13.5), QPointF(10, 16.5));
+        p.drawLine(QPointF(6, 17.5), QPointF(14, 17.5));
+        break;
+    case Glyph::Print: // a printer with its sheet
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(5.5, 2.5, 9, 6));
+        p.setBrush(QColor(190, 190, 190));
+        p.drawRoundedRect(QRectF(2.5, 8.5, 15, 6), 1, 1);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(5.5, 12.5, 9, 5));
+        break;
+    case Glyph::Export: // a sheet with an arrow leaving it
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(2.5, 2.5, 10, 14));
+        p.setPen(QPen(QColor(0, 128, 0), 2));
+        p.drawLine(QPointF(8, 10), QPointF(17, 10));
+        p.drawLine(QPointF(14, 7), QPointF(17, 10));
+        p.drawLine(QPointF(14, 13), QPointF(17, 10));
+        break;
+    case Glyph::Exit: // an open door
+        p.setBrush(QColor(160, 110, 60));
+        p.drawRect(QRectF(4.5, 2.5, 10, 15));
+        p.setBrush(Qt::yellow);
+        p.drawEllipse(QPointF(12, 10), 1.2, 1.2);
+        break;
+    case Glyph::Search: // a magnifier
+        p.setBrush(QColor(220, 240, 255));
+        p.drawEllipse(QRectF(2.5, 2.5, 10, 10));
+        p.setPen(QPen(kNavy, 2.5));
+        p.drawLine(QPointF(11, 11), QPointF(17, 17));
+        break;
+    case Glyph::Details:
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(3.5, 2.5, 13, 15));
+        for (int y = 6; y <= 14; y += 4)
+            p.drawLine(QPointF(6, y), QPointF(14, y));
+        break;
+    case Glyph::Chart:
+        p.setBrush(QColor(120, 160, 230));
+        p.drawRect(QRectF(3.5, 10.5, 3, 7));
+        p.drawRect(QRectF(8.5, 5.5, 3, 12));
+        p.drawRect(QRectF(13.5, 8.5, 3, 9));
+        break;
+    case Glyph::Setup:
+        p.setBrush(QColor(200, 200, 200));
+        p.drawEllipse(QRectF(4.5, 4.5, 11, 11));
+        p.drawEllipse(QRectF(8, 8, 4, 4));
+        break;
+    case Glyph::First:
+    case Glyph::Prior:
+    case Glyph::Next:
+    case Glyph::Last: {
+        const bool forward = glyph == Glyph::Next || glyph == Glyph::Last;
+        const bool edge = glyph == Glyph::First || glyph == Glyph::Last;
+        p.setBrush(kNavy);
+        QPainterPath arrow;
+        if (forward) {
+            arrow.moveTo(6, 4);
+            arrow.lineTo(14, 10);
+            arrow.lineTo(6, 16);
+        } else {
+            arrow.moveTo(14, 4);
+            arrow.lineTo(6, 10);
+            arrow.lineTo(14, 16);
+        }
+        arrow.closeSubpath();
+        p.drawPath(arrow);
+        if (edge)
+            p.drawRect(forward ? QRectF(14.5, 4, 2, 12) : QRectF(3.5, 4, 2, 12));
+        break;
+    }
+    }
+}
+} // namespace
+
+QIcon glyphIcon(Glyph glyph)
+{
+    QIcon icon;
+    for (const bool enabled : {true, false}) {
+        QPixmap pixmap(40, 40);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.scale(2, 2);
+        if (!enabled)
+            p.setOpacity(0.35);
+        drawGlyph(p, glyph);
+        p.end();
+        icon.addPixmap(pixmap, enabled ? QIcon::Normal : QIcon::Disabled);
+    }
+    return icon;
+}
+
+ToolbarStrip buildToolbar(QWidget *form)
+{
+    ToolbarStrip strip;
+    strip.panel = new QWidget(form);
+    strip.panel->setObjectName(QStringLiteral("Panel_ToolBar"));
+    strip.panel->setAutoFillBackground(true);
+    QPalette white = strip.panel->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    strip.panel->setPalette(white);
+
+    strip.topStrip = new QWidget(strip.panel);
+    strip.topStrip->setObjectName(QStringLiteral("Panel_TopToolBar"));
+
+    strip.toolBar = new QToolBar(strip.panel);
+    strip.toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    strip.toolBar->setMovable(false);
+    strip.toolBar->setFloatable(false);
+    strip.toolBar->setStyleSheet(QStringLiteral("QToolBar { background: white; border: none; }"));
+
+    strip.bevel = new QFrame(strip.panel);
+    strip.bevel->setObjectName(QStringLiteral("Bevel_Panel"));
+    strip.bevel->setFrameShape(QFrame::HLine);
+    strip.bevel->setFrameShadow(QFrame::Sunken);
+    placeToolbar(strip, form->width());
+    return strip;
+}
+
+void placeToolbar(const ToolbarStrip &strip, int formWidth)
+{
+    strip.panel->setGeometry(0, 0, formWidth, kToolbarHeight);
+    strip.topStrip->setGeometry(0, 0, formWidth, 5);
+    strip.toolBar->setGeometry(0, 5, formWidth, kToolbarHeight - 8);
+    strip.bevel->setGeometry(0, kToolbarHeight - 3, formWidth, 3);
+}
+
+QToolButton *addToolButton(QToolBar *bar, const QString &objectName, const QString &caption,
+                           const QString &hint, Glyph glyph)
+{
+    auto *button = new QToolButton(bar);
+    button->setObjectName(objectName);
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setStatusTip(hint);
+    button->setIcon(glyphIcon(glyph));
+    button->setIconSize(QSize(20, 20));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(true);
+    button->setFixedSize(65, kToolbarHeight - 10);
+    button->setFocusPolicy(Qt::NoFocus); // speed buttons never take the focus
+    QFont font = button->font();
+    font.setBold(true);
+    button->setFont(font);
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, QColor(0, 0, 128));
+    button->setPalette(palette);
+    bar->addWidget(button);
+    return button;
+}
+
+QWidget *addDivider(QToolBar *bar, const QString &objectName, int width)
+{
+    auto *divider = new QWidget(bar);
+    divider->setObjectName(objectName);
+    divider->setFixedWidth(width);
+    bar->addWidget(divider);
+    return divider;
+}
+
+} // namespace forms
+
+namespace forms {
+void setToolButtonVisible(QToolButton *button, bool visible)
+{
+    auto *bar = qobject_cast<QToolBar *>(button->parentWidget());
+    if (!bar) {
+        button->setVisible(visible);
+        return;
+    }
+    for (QAction *action : bar->actions()) {
+        if (bar->widgetForAction(action) == button)
+            action->setVisible(visible);
+    }
+}
+} // namespace forms

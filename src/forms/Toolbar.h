@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+
+class QFrame;
+class QToolBar;
+class QToolButton;
+class QWidget;
+
+namespace forms {
+
+// The glyphs of the framework's toolbar buttons, drawn in code.
+enum class Glyph { View, Print, Export, Exit, Search, Details, Chart, Setup, First, Prior, Next, Last };
+
+QIcon glyphIcon(Glyph glyph);
+
+// The white toolbar strip every framework window carries at its top: Panel_ToolBar holding the
+// 5-pixel Panel_TopToolBar, ToolBar1 and the Bevel_Panel bottom line.
+struct ToolbarStrip
+{
+    QWidget *panel = nullptr;
+    QWidget *topStrip = nullptr;
+    QToolBar *toolBar = nullptr;
+    QFrame *bevel = nullptr;
+};
+
+inline constexpr int kToolbarHeight = 52;
+
+// Builds the strip as a child of form, spanning its width (keep it so with placeToolbar).
+ToolbarStrip buildToolbar(QWidget *form);
+void placeToolbar(const ToolbarStrip &strip, int formWidth);
+
+// A flat framework button: bold navy caption under its glyph, hint shown as tool tip.
+QToolButton *addToolButton(QToolBar *bar, const QString &objectName, const QString &caption,
+                           const QString &hint, Glyph glyph);
+// A divider of the given width.
+QWidget *addDivider(QToolBar *bar, const QString &objectName, int width);
+
+} // namespace forms
+
+namespace forms {
+// A widget inside a tool bar is shown or hidden through its tool bar action.
+void setToolButtonVisible(QToolButton *button, bool visible);
+} // namespace forms

@@ -1,0 +1,413 @@
+#include "U_Preview.h"
+
+#include "AppExceptions.h"
+#include "Toolbar.h"
+#include "controls/NumEdit.h"
+#include "report/PageViewer.h"
+#include "report/Report.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+namespace forms {
+
+TF_Preview *F_Preview = nullptr;
+
+namespace {
+const QStringList kZoomItems = {
+    QStringLiteral("Largura da Página"), QStringLiteral("Página Inteira"),
+    QStringLiteral("Tamanho Normal"),    QStringLiteral("10%"),
+    QStringLiteral("25%"),               QStringLiteral("50%"),
+    QStringLiteral("75%"),               QStringLiteral("100%"),
+    QStringLiteral("150%")};
+
+QToolButton *flatButton(QWidget *parent, const QString &name, const QString &hint, Glyph glyph)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setToolTip(hint);
+    button->setIcon(glyphIcon(glyph));
+    button->setAutoRaise(true);
+    button->setFixedSize(25, 25);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+QFrame *group(QWidget *parent, const QString &name, const QString &labelName, const QString &title)
+{
+    auto *frame = new QFrame(parent);
+    frame->setObjectName(name);
+    frame->setFrameShape(QFrame::Panel);
+    frame->setFrameShadow(QFrame::Sunken);
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->setSpacing(1);
+    auto *label = new QLabel(title, frame);
+    label->setObjectName(labelName);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    label->setPalette(palette);
+    layout->addWidget(label);
+    return frame;
+}
+
+bool exactlyCtrl(Qt::KeyboardModifiers shift)
+{
+    return (shift & ~Qt::KeypadModifier) == Qt::ControlModifier &&
+           QApplication::mouseButtons() == Qt::NoButton;
+}
+} // namespace
+
+TF_Preview::TF_Preview(QWidget *owner) : TForm(owner)
+{
+    setObjectName(QStringLiteral("F_Preview"));
+    setWindowTitle(QStringLiteral("Visualização"));
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    resize(979, 692);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildToolBar());
+
+    ppViewer1 = new report::PageViewer(this);
+    ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
+    ppViewer1->setBackgroundColor(palette().color(QPalette::Dark));
+    ppViewer1->setPageColor(palette().color(QPalette::Base));
+    ppViewer1->setDeadSpace(30);
+    ppViewer1->setZoomSetting(report::PageViewer::ZoomSetting::PageWidth);
+    ppViewer1->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(ppViewer1, 1);
+
+    auto *Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(17);
+    auto *statusLayout = new QHBoxLayout(Panel1);
+    statusLayout->setContentsMargins(4, 0, 4, 0);
+    L_Status = new QLabel(QStringLiteral("..."), Panel1);
+    L_Status->setObjectName(QStringLiteral("L_Status"));
+    QFont bold = L_Status->font();
+    bold.setBold(true);
+    L_Status->setFont(bold);
+    statusLayout->addWidget(L_Status);
+    layout->addWidget(Panel1);
+
+    // The menu's shortcuts work anywhere in the window.
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    auto addItem = [this](const QString &name, const QString &caption, const QKeySequence &key) {
+        QAction *item = PopupMenu1->addAction(caption);
+        item->setObjectName(name);
+        item->setShortcut(key);
+        item->setShortcutContext(Qt::WindowShortcut);
+        addAction(item);
+        return item;
+    };
+    QAction *Imprime1 = addItem(QStringLiteral("Imprime1"), QStringLiteral("Imprime"),
+                                QKeySequence(Qt::CTRL | Qt::Key_P));
+    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N1"));
+    QAction *Irparapgina1 = addItem(QStringLiteral("Irparapgina1"),
+                                    QStringLiteral("Ir para página ..."),
+                                    QKeySequence(Qt::CTRL | Qt::Key_G));
+    QAction *Zoom1 =
+        addItem(QStringLiteral("Zoom1"), QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N3"));
+    QAction *Sair1 =
+        addItem(QStringLiteral("Sair1"), QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape));
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { PopupMenu1->popup(mapToGlobal(at)); });
+
+    bindEvent(this, QStringLiteral("OnShow"), QStringLiteral("FormShow"),
+              [this](QObject *s) { FormShow(s); });
+    bindEvent(B_Sair, QStringLiteral("OnClick"), QStringLiteral("B_SairClick"),
+              [this](QObject *s) { B_SairClick(s); });
+    bindEvent(B_Imprime, QStringLiteral("OnClick"), QStringLiteral("B_ImprimeClick"),
+              [this](QObject *s) { B_ImprimeClick(s); });
+    bindEvent(SpeedButton3, QStringLiteral("OnClick"), QStringLiteral("SpeedButton3Click"),
+              [this](QObject *) { ppViewer1->firstPage(); });
+    bindEvent(SpeedButton4, QStringLiteral("OnClick"), QStringLiteral("SpeedButton4Click"),
+              [this](QObject *) { ppViewer1->priorPage(); });
+    bindEvent(SpeedButton5, QStringLiteral("OnClick"), QStringLiteral("SpeedButton5Click"),
+              [this](QObject *) { ppViewer1->nextPage(); });
+    bindEvent(SpeedButton6, QStringLiteral("OnClick"), QStringLiteral("SpeedButton6Click"),
+              [this](QObject *) { ppViewer1->lastPage(); });
+    bindEvent(NumEdit1, QStringLiteral("OnEnter"), QStringLiteral("NumEdit1Enter"),
+              [this](QObject *s) { NumEdit1Enter(s); });
+    bindEvent(NumEdit1, QStringLiteral("OnExit"), QStringLiteral("NumEdit1Exit"),
+              [this](QObject *s) { NumEdit1Exit(s); });
+    bindKeyEvent(NumEdit1, QStringLiteral("OnKeyDown"), QStringLiteral("NumEdit1KeyDown"),
+                 [this](QObject *s, int &key, Qt::KeyboardModifiers shift) {
+                     NumEdit1KeyDown(s, key, shift);
+                 });
+    bindEvent(AdrockComboBox1, QStringLiteral("OnChange"), QStringLiteral("AdrockComboBox1Change"),
+              [this](QObject *s) { AdrockComboBox1Change(s); });
+    bindEvent(Imprime1, QStringLiteral("OnClick"), QStringLiteral("Imprime1Click"),
+              [this](QObject *) { B_Imprime->click(); });
+    bindEvent(Irparapgina1, QStringLiteral("OnClick"), QStringLiteral("Irparapgina1Click"),
+              [this](QObject *) { NumEdit1->setFocus(); });
+    bindEvent(Zoom1, QStringLiteral("OnClick"), QStringLiteral("Zoom1Click"),
+              [this](QObject *) { AdrockComboBox1->setFocus(); });
+    bindEvent(Sair1, QStringLiteral("OnClick"), QStringLiteral("Sair1Click"),
+              [this](QObject *) { B_Sair->click(); });
+
+    // The viewer's signals are its page-change and status-change events.
+    connect(ppViewer1, &report::PageViewer::pageChanged, this,
+            [this] { runGuarded([this] { ppViewer1PageChange(ppViewer1); }); });
+    connect(ppViewer1, &report::PageViewer::statusChanged, this,
+            [this] { runGuarded([this] { ppViewer1StatusChange(ppViewer1); }); });
+}
+
+TF_Preview::~TF_Preview()
+{
+    if (F_Preview == this)
+        F_Preview = nullptr;
+}
+
+QWidget *TF_Preview::buildToolBar()
+{
+    auto *ToolBar1 = new QFrame(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setFixedHeight(55);
+    ToolBar1->setFrameShape(QFrame::StyledPanel);
+    auto *bar = new QHBoxLayout(ToolBar1);
+    bar->setContentsMargins(2, 2, 2, 2);
+    bar->setSpacing(2);
+
+    auto framework = [&](const QString &name, const QString &caption, const QString &hint,
+                         Glyph glyph) {
+        auto *button = new QToolButton(ToolBar1);
+        button->setObjectName(name);
+        button->setText(caption);
+        button->setToolTip(hint);
+        button->setIcon(glyphIcon(glyph));
+        button->setIconSize(QSize(24, 24));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setAutoRaise(true);
+        button->setFixedSize(65, 50);
+        button->setFocusPolicy(Qt::NoFocus);
+        QFont font = button->font();
+        font.setBold(true);
+        button->setFont(font);
+        QPalette palette = button->palette();
+        palette.setColor(QPalette::ButtonText, QColor(0, 0, 128));
+        button->setPalette(palette);
+        bar->addWidget(button);
+        return button;
+    };
+    B_Sair = framework(QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
+                       QStringLiteral("Fechar a janela"), Glyph::Exit);
+    B_Imprime = framework(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
+                          QStringLiteral("Imprimir o relatório"), Glyph::Print);
+    auto *ToolButton7 = new QWidget(ToolBar1);
+    ToolButton7->setObjectName(QStringLiteral("ToolButton7"));
+    ToolButton7->setFixedWidth(8);
+    bar->addWidget(ToolButton7);
+
+    auto *Panel4 = new QWidget(ToolBar1);
+    Panel4->setObjectName(QStringLiteral("Panel4"));
+    auto *groups = new QHBoxLayout(Panel4);
+    groups->setContentsMargins(0, 0, 0, 0);
+
+    QFrame *Panel2 = group(Panel4, QStringLiteral("Panel2"), QStringLiteral("Label2"),
+                           QStringLiteral("Paginação"));
+    auto *pages = new QHBoxLayout;
+    pages->setSpacing(1);
+    SpeedButton3 = flatButton(Panel2, QStringLiteral("SpeedButton3"),
+                              QStringLiteral("Primeira página"), Glyph::First);
+    SpeedButton4 = flatButton(Panel2, QStringLiteral("SpeedButton4"),
+                              QStringLiteral("Página anterior"), Glyph::Prior);
+    NumEdit1 = new TNumEdit(Panel2);
+    NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
+    NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
+    NumEdit1->setAlignment(Qt::AlignCenter);
+    NumEdit1->setDecimals(0);
+    NumEdit1->setShowSeparator(true);
+    NumEdit1->setValue(1);
+    NumEdit1->setFixedSize(48, 24);
+    QFont pageFont = NumEdit1->font();
+    pageFont.setPointSize(10);
+    pageFont.setBold(true);
+    NumEdit1->setFont(pageFont);
+    SpeedButton5 = flatButton(Panel2, QStringLiteral("SpeedButton5"),
+                              QStringLiteral("Próxima página"), Glyph::Next);
+    SpeedButton6 = flatButton(Panel2, QStringLiteral("SpeedButton6"),
+                              QStringLiteral("Última página"), Glyph::Last);
+    for (QWidget *w : {static_cast<QWidget *>(SpeedButton3), static_cast<QWidget *>(SpeedButton4),
+                       static_cast<QWidget *>(NumEdit1), static_cast<QWidget *>(SpeedButton5),
+                       static_cast<QWidget *>(SpeedButton6)})
+        pages->addWidget(w);
+    static_cast<QVBoxLayout *>(Panel2->layout())->addLayout(pages);
+    groups->addWidget(Panel2);
+
+    QFrame *Panel3 =
+        group(Panel4, QStringLiteral("Panel3"), QStringLiteral("Label3"), QStringLiteral("Zoom"));
+    AdrockComboBox1 = new QComboBox(Panel3);
+    AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
+    AdrockComboBox1->setToolTip(QStringLiteral("Zoom"));
+    AdrockComboBox1->addItems(kZoomItems);
+    AdrockComboBox1->setFixedWidth(124);
+    Panel3->layout()->addWidget(AdrockComboBox1);
+    groups->addWidget(Panel3);
+    groups->addStretch(1);
+    bar->addWidget(Panel4, 1);
+    return ToolBar1;
+}
+
+void TF_Preview::Execute(report::Report &Report)
+{
+    ppViewer1->setReport(&Report);
+    setWindowState(windowState() | Qt::WindowMaximized);
+    showModal();
+}
+
+void TF_Preview::FormShow(QObject *)
+{
+    Executed = false;
+    const QSignalBlocker quiet(AdrockComboBox1); // selected, not applied
+    AdrockComboBox1->setCurrentIndex(0);
+    NumEdit1->setFocus();
+}
+
+// The page field is the first control to take the focus, so the report is produced as the
+// window opens, and only once per showing.
+void TF_Preview::NumEdit1Enter(QObject *)
+{
+    if (Executed)
+        return;
+    if (report::Report *report = ppViewer1->report())
+        report->print();
+    Executed = true;
+}
+
+void TF_Preview::NumEdit1Exit(QObject *)
+{
+    const QString text = QString::number(NumEdit1->value(), 'g', 15);
+    bool ok = false;
+    const int page = text.toInt(&ok);
+    if (!ok)
+        throw std::runtime_error(
+            QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
+    ppViewer1->gotoPage(page);
+}
+
+void TF_Preview::NumEdit1KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift)
+{
+    const bool atTop = ppViewer1->verticalPosition() == 0;
+    const bool atBottom = ppViewer1->verticalPosition() ==
+                          ppViewer1->verticalRange() - ppViewer1->visibleHeight();
+    switch (Key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        NumEdit1Exit(Sender);
+        break;
+    case Qt::Key_PageUp:
+        if (atTop) {
+            ppViewer1->priorPage();
+            scrollToBottom();
+        } else {
+            scrollBy(-10);
+        }
+        break;
+    case Qt::Key_PageDown:
+        if (atBottom) {
+            ppViewer1->nextPage();
+            scrollToTop();
+        } else {
+            scrollBy(10);
+        }
+        break;
+    case Qt::Key_End:
+        if (exactlyCtrl(Shift))
+            ppViewer1->lastPage();
+        else
+            scrollToBottom();
+        break;
+    case Qt::Key_Home:
+        if (exactlyCtrl(Shift))
+            ppViewer1->firstPage();
+        else
+            scrollToTop();
+        break;
+    case Qt::Key_Up:
+        scrollBy(-1);
+        break;
+    case Qt::Key_Down:
+        scrollBy(1);
+        break;
+    case Qt::Key_Left:
+        ppViewer1->setHorizontalPosition(ppViewer1->horizontalPosition() -
+                                         ppViewer1->horizontalLineStep());
+        break;
+    case Qt::Key_Right:
+        ppViewer1->setHorizontalPosition(ppViewer1->horizontalPosition() +
+                                         ppViewer1->horizontalLineStep());
+        break;
+    default:
+        break;
+    }
+}
+
+void TF_Preview::scrollBy(int steps)
+{
+    ppViewer1->setVerticalPosition(ppViewer1->verticalPosition() +
+                                   steps * ppViewer1->verticalLineStep());
+}
+
+void TF_Preview::scrollToTop()
+{
+    ppViewer1->setVerticalPosition(0);
+}
+
+void TF_Preview::scrollToBottom()
+{
+    ppViewer1->setVerticalPosition(ppViewer1->verticalRange() - ppViewer1->visibleHeight());
+}
+
+void TF_Preview::AdrockComboBox1Change(QObject *)
+{
+    using Zoom = report::PageViewer::ZoomSetting;
+    const QString chosen = AdrockComboBox1->currentText();
+    static const int percentages[] = {0, 0, 100, 10, 25, 50, 75, 100, 150};
+    for (int i = 0; i < kZoomItems.size(); ++i) {
+        if (chosen != kZoomItems[i])
+            continue;
+        if (i == 0)
+            ppViewer1->setZoomSetting(Zoom::PageWidth);
+        else if (i == 1)
+            ppViewer1->setZoomSetting(Zoom::WholePage);
+        else
+            ppViewer1->setZoomPercentage(percentages[i]);
+        break;
+    }
+    NumEdit1->setFocus();
+}
+
+void TF_Preview::ppViewer1PageChange(QObject *)
+{
+    NumEdit1->setValue(ppViewer1->absolutePageNo());
+}
+
+void TF_Preview::ppViewer1StatusChange(QObject *)
+{
+    L_Status->setText(ppViewer1->statusText());
+}
+
+void TF_Preview::B_ImprimeClick(QObject *)
+{
+    ppViewer1->print();
+}
+
+void TF_Preview::B_SairClick(QObject *)
+{
+    close();
+}
+
+} // namespace forms

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace plugin {
+
+// Values that belong to an installation, not to the source: read from the environment when the
+// library starts. None of them is ever written to a log, a message or an error text.
+struct InstallationSettings
+{
+    QString rolePassword; // SUMARIO_ROLE_PASSWORD: enables the role QUELA_USER
+    QString serverName;   // SUMARIO_DB_SERVER: server alias (ODBC DSN) or embedded database file
+    QString userName;     // SUMARIO_DB_USER
+    QString password;     // SUMARIO_DB_PASSWORD
+
+    static InstallationSettings fromEnvironment();
+};
+
+// The settings in force; start-up replaces them with fromEnvironment().
+InstallationSettings &installationSettings();
+
+} // namespace plugin

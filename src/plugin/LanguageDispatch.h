@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <vector>
+
+class QWidget;
+
+namespace plugin {
+
+class WindowTranslation;
+
+// The plug-in's language switch: 1 Portuguese, 2 Spanish, 3 English. Setting the active language
+// stores the number, whatever it is, and passes it to every linked translation component.
+class LanguageDispatcher : public QObject
+{
+    Q_OBJECT
+public:
+    explicit LanguageDispatcher(QObject *parent = nullptr);
+    ~LanguageDispatcher() override;
+
+    static QStringList languageNames(); // by number, from 1
+
+    int activeLanguage() const { return m_active; }
+    void setActiveLanguage(int language);
+
+private:
+    friend class WindowTranslation;
+    void link(WindowTranslation *translation);
+    void unlink(WindowTranslation *translation);
+
+    int m_active = 1;
+    std::vector<WindowTranslation *> m_links;
+};
+
+// The captions and hints of one window in every language, owned by the window. It switches the
+// window's texts to languages 1 to 3 and ignores any other number.
+class WindowTranslation : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kLanguageCount = 3;
+
+    // Linked to a dispatcher, a window starts in the dispatcher's language.
+    explicit WindowTranslation(QWidget *window, LanguageDispatcher *dispatcher = nullptr);
+    ~WindowTranslation() override;
+
+    // texts: Portuguese, Spanish, English. A window's caption is its title, a group box's its
+    // title, any other control's its text.
+    void addCaption(QObject *control, const QStringList &texts);
+    void addHint(QWidget *control, const QStringList &texts);
+    void addProperty(QObject *control, const char *property, const QStringList &texts);
+
+    int language() const { return m_language; }
+    void setLanguage(int language);
+
+    LanguageDispatcher *dispatcher() const { return m_dispatcher; }
+    void setDispatcher(LanguageDispatcher *dispatcher);
+
+private:
+    struct Entry
+    {
+        QPointer<QObject> control;
+        QByteArray property;
+        QStringList texts;
+    };
+    void apply(const Entry &entry) const;
+
+    std::vector<Entry> m_entries;
+    QPointer<LanguageDispatcher> m_dispatcher;
+    int m_language = 1;
+};
+
+} // namespace plugin

@@ -1,0 +1,34 @@
+#pragma once
+
+// The binary contract between the host and the library: export names, argument positions and
+// the calling convention. Plain C on purpose: the host includes this header too.
+
+#if defined(_WIN32)
+#define SUMARIO_EXPORT __declspec(dllexport)
+#else
+#define SUMARIO_EXPORT __attribute__((visibility("default")))
+#endif
+
+// The host calls with its own language's default convention. On 32-bit x86 that is the
+// register convention (first three ordinal arguments in EAX, EDX, ECX); elsewhere the platform's
+// C convention already is the host's.
+#if defined(__i386__) && (defined(__GNUC__) || defined(__clang__))
+#define SUMARIO_CALL __attribute__((regparm(3)))
+#else
+#define SUMARIO_CALL
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Argument 1 and 3 are ignored; argument 2 is the host's open database handle (an sqlite3* for
+// the embedded host database, an SQLHDBC for ODBC).
+typedef void(SUMARIO_CALL *DBSyncProc)(void *, void *handle, void *);
+// Argument 1 is ignored; modal is a one-byte Boolean (non-zero: modal).
+typedef void(SUMARIO_CALL *ExFRSumarioInventarioFisicoProc)(void *, unsigned char modal);
+typedef void(SUMARIO_CALL *LibExitProc)(void);
+
+#ifdef __cplusplus
+}
+#endif

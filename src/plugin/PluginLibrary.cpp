@@ -1,0 +1,295 @@
+#include "PluginLibrary.h"
+
+#include "InstallationSettings.h"
+#include "U_Datamodule_Library.h"
+#include "U_QUELA.h"
+#include "forms/AppExceptions.h"
+#include "forms/Dialogs.h"
+#include "forms/GuardedApplication.h"
+#include "report/FormatSettings.h"
+#include "reports/inventory_summary/U_RSumarioInventarioFisico.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+
+#ifdef __linux__
+#include <unistd.h>
+#endif
+
+using inventory_summary::F_RSumarioInventarioFisico;
+using inventory_summary::TF_RSumarioInventarioFisico;
+
+namespace plugin {
+
+namespace {
+
+// 0.125 day: the clocks agree up to 3 hours apart, 3 hours included.
+constexpr qint64 kClockToleranceMs = 3 * 60 * 60 * 1000;
+
+// Set by an exit handler, which runs before the library's destructor only when the process
+// exits; an unload runs the destructor first.
+bool processExiting = false;
+
+std::function<QDateTime()> &localClock()
+{
+    static std::function<QDateTime()> clock;
+    return clock;
+}
+
+QDateTime localNow()
+{
+    return localClock() ? localClock()() : QDateTime::currentDateTime();
+}
+
+// Wall-clock milliseconds: both clocks are read as plain local times, whatever the zone rules.
+qint64 wallClockMs(const QDateTime &t)
+{
+    return QDateTime(t.date(), t.time(), Qt::UTC).toMSecsSinceEpoch();
+}
+
+bool clocksAgree(const QDateTime &server, const QDateTime &local)
+{
+    if (!server.isValid() || !local.isValid())
+        return false;
+    return std::llabs(wallClockMs(local) - wallClockMs(server)) <= kClockToleranceMs;
+}
+
+// The command line of the application the library creates: the host's executable, so that the
+// application's name and folder are the host's, and no display means the offscreen platform
+// rather than an abort of the host.
+struct ApplicationArguments
+{
+    int argc = 0;
+    char *argv[4] = {};
+    QByteArray program;
+    QByteArray platformOption = "-platform";
+    QByteArray platform = "offscreen";
+
+    void reset()
+    {
+        program = "sumario_inventario";
+#ifdef __linux__
+        char path[4096];
+        const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+        if (n > 0)
+            program = QByteArray(path, int(n));
+#endif
+        argc = 0;
+        argv[argc++] = program.data();
+#ifdef __linux__
+        const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") &&
+                               qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+                               qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+        if (noDisplay) {
+            argv[argc++] = platformOption.data();
+            argv[argc++] = platform.data();
+        }
+#endif
+        argv[argc] = nullptr;
+    }
+};
+
+ApplicationArguments &applicationArguments()
+{
+    static auto *arguments = new ApplicationArguments; // outlives every application
+    return *arguments;
+}
+
+// Shared objects are created in one order and freed in the same order; the global reference
+// is set before the object completes its creation, and cleared before it is freed.
+template <class T> void createShared(T *&global)
+{
+    auto *object = new T;
+    libraryApplication().own(object);
+    global = object;
+    object->create();
+}
+
+template <class T> void freeShared(T *&global)
+{
+    delete std::exchange(global, nullptr);
+}
+
+void freeSharedObjects()
+{
+    freeShared(DataModule_Library);
+}
+
+TDataModule_Library &dataModule()
+{
+    if (!DataModule_Library)
+        throw std::runtime_error("A biblioteca não foi iniciada ou já foi finalizada.");
+    return *DataModule_Library;
+}
+
+QStringList parameterLines(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    QStringList lines = text.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+// --- LibraryApplication ---
+
+LibraryApplication &libraryApplication()
+{
+    // Never destroyed: the unload frees what it owns while Qt is still there.
+    static auto *application = new LibraryApplication;
+    return *application;
+}
+
+void LibraryApplication::initialize()
+{
+    if (QCoreApplication::instance())
+        return;
+    ApplicationArguments &arguments = applicationArguments();
+    arguments.reset();
+    m_app = new forms::GuardedApplication(arguments.argc, arguments.argv);
+}
+
+void LibraryApplication::finalize()
+{
+    prune();
+    if (!m_app || !m_owned.empty())
+        return;
+    delete std::exchange(m_app, nullptr);
+}
+
+void LibraryApplication::releaseAll()
+{
+    prune();
+    // Later objects may hang on earlier ones; free in the order they were taken.
+    const std::vector<QPointer<QObject>> owned = std::exchange(m_owned, {});
+    for (const QPointer<QObject> &object : owned)
+        delete object.data();
+    delete std::exchange(m_app, nullptr);
+}
+
+void LibraryApplication::own(QObject *object)
+{
+    prune();
+    m_owned.emplace_back(object);
+}
+
+std::vector<QObject *> LibraryApplication::ownedObjects() const
+{
+    std::vector<QObject *> objects;
+    for (const QPointer<QObject> &object : m_owned) {
+        if (object)
+            objects.push_back(object.data());
+    }
+    return objects;
+}
+
+void LibraryApplication::prune()
+{
+    m_owned.erase(std::remove_if(m_owned.begin(), m_owned.end(),
+                                 [](const QPointer<QObject> &o) { return o.isNull(); }),
+                  m_owned.end());
+}
+
+// --- Entry points ---
+
+void startUp()
+{
+    static bool exitHandlerInstalled = false;
+    if (!exitHandlerInstalled) {
+        std::atexit([] { processExiting = true; });
+        exitHandlerInstalled = true;
+    }
+    libraryApplication().initialize();
+    installationSettings() = InstallationSettings::fromEnvironment();
+
+    createShared(DataModule_Library);
+
+    report::formatSettings().shortDateFormat = QStringLiteral("dd/mm/yyyy");
+}
+
+void DBSync(void *handle)
+{
+    TDataModule_Library &module = dataModule();
+
+    // Errors of the plug-in's windows are shown with their own text until the translator that
+    // asks the database for the user's message takes this place.
+    forms::setExceptionHandler([](const std::exception_ptr &error) { forms::showErrorBox(error); });
+
+    db::Database &database = module.Database1;
+    database.close();
+    database.attach(handle);
+    const QString lines = module.LerParametrosSessao();
+    // The parameter list changes only while the connection is not attached.
+    database.close();
+    database.params = parameterLines(lines);
+    database.attach(handle);
+
+    bool numeric = false;
+    const int language = database.paramValue(u"LANGUAGE").trimmed().toInt(&numeric);
+    module.siLangDispatcher_Main.setActiveLanguage(numeric ? language : 1);
+}
+
+void Ex_F_RSumarioInventarioFisico(bool modal)
+{
+    auto *form = new TF_RSumarioInventarioFisico;
+    libraryApplication().own(form);
+    F_RSumarioInventarioFisico = form;
+    form->create();
+    ExibeSumarioInventarioFisico(form, modal);
+}
+
+void ExibeSumarioInventarioFisico(TF_RSumarioInventarioFisico *form, bool modal)
+{
+    // Freed unless shown without waiting; a window that cannot be shown does not linger.
+    std::unique_ptr<TF_RSumarioInventarioFisico> owned(form);
+    const QDateTime server = DataHoraServidor();
+    const QDateTime local = localNow();
+    if (!modal) {
+        owned.release()->show();
+        return;
+    }
+    if (clocksAgree(server, local)) {
+        form->showModal();
+    } else {
+        forms::MessageRequest warning;
+        warning.caption = QStringLiteral(".:: Advertência ::.");
+        warning.text =
+            QStringLiteral("Data/hora do servidor é muito diferente do computador local.");
+        warning.icon = QMessageBox::Warning;
+        warning.buttons = QMessageBox::Ok;
+        forms::messageBox(warning);
+    }
+}
+
+void LibExit()
+{
+    freeSharedObjects();
+    libraryApplication().finalize();
+}
+
+void unload()
+{
+    if (processExiting)
+        return;
+    freeSharedObjects();
+    libraryApplication().releaseAll();
+}
+
+void reportBoundaryError(const std::exception_ptr &error) noexcept
+{
+    forms::showErrorBox(error);
+}
+
+void setLocalClock(std::function<QDateTime()> clock)
+{
+    localClock() = std::move(clock);
+}
+
+} // namespace plugin

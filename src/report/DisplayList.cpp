@@ -1,0 +1,163 @@
+#include "DisplayList.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QTextLayout>
+#include <cstdlib>
+#include <sys/mman.h>
+
+namespace report {
+
+namespace {
+constexpr double referenceDpi = 1200;
+constexpr double pixelsToMm = 25.4 / referenceDpi;
+
+const QImage &referenceDevice()
+{
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        const int dotsPerMeter = qRound(referenceDpi / 0.0254);
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        return image;
+    }();
+    return device;
+}
+} // namespace
+
+namespace {
+constexpr size_t blockSize = 2 * 1024 * 1024; // one huge page
+
+// Blocks of dropped runs, kept for the next: a preview runs its report again on every showing,
+// and fresh memory costs more to touch than the run takes to fill it. At most 64 MB wait here.
+std::vector<void *> &spareBlocks()
+{
+    static std::vector<void *> blocks;
+    return blocks;
+}
+constexpr size_t maxSpareBlocks = 32;
+} // namespace
+
+PageStore::~PageStore()
+{
+    for (const auto &[block, size] : m_blocks) {
+        if (size == blockSize && spareBlocks().size() < maxSpareBlocks)
+            spareBlocks().push_back(block);
+        else
+            std::free(block);
+    }
+}
+
+void *PageStore::allocate(size_t bytes, size_t alignment)
+{
+    size_t pad = (alignment - reinterpret_cast<uintptr_t>(m_next) % alignment) % alignment;
+    if (bytes + pad > m_left) {
+        const size_t size = std::max(blockSize, (bytes + blockSize - 1) / blockSize * blockSize);
+        void *block = nullptr;
+        if (size == blockSize && !spareBlocks().empty()) {
+            block = spareBlocks().back();
+            spareBlocks().pop_back();
+        } else {
+            block = std::aligned_alloc(blockSize, size);
+            if (!block)
+                throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+            madvise(block, size, MADV_HUGEPAGE);
+#endif
+        }
+        m_blocks.emplace_back(block, size);
+        m_next = static_cast<char *>(block);
+        m_left = size;
+        pad = 0;
+    }
+    void *result = m_next + pad;
+    m_next += pad + bytes;
+    m_left -= pad + bytes;
+    return result;
+}
+
+QFont Font::toQFont() const
+{
+    static const bool substituted = [] {
+        // fontconfig already aliases Arial to Liberation Sans; this keeps it so elsewhere.
+        QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+        return true;
+    }();
+    Q_UNUSED(substituted);
+    QFont font(family);
+    font.setPointSizeF(size);
+    font.setBold(style & Bold);
+    font.setItalic(style & Italic);
+    font.setUnderline(style & Underline);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+struct TextMetrics::Entry
+{
+    explicit Entry(const Font &font) : qfont(font.toQFont()), metrics(qfont, &referenceDevice()) {}
+    QFont qfont;
+    QFontMetricsF metrics;
+};
+
+TextMetrics &TextMetrics::instance()
+{
+    static TextMetrics metrics;
+    return metrics;
+}
+
+TextMetrics::~TextMetrics() = default;
+
+TextMetrics::Entry &TextMetrics::entry(const Font &font)
+{
+    for (auto &[key, value] : m_entries) {
+        if (key == font)
+            return *value;
+    }
+    m_entries.emplace_back(font, std::make_unique<Entry>(font));
+    return *m_entries.back().second;
+}
+
+double TextMetrics::width(const Font &font, QStringView text)
+{
+    return entry(font).metrics.horizontalAdvance(text.toString()) * pixelsToMm;
+}
+
+double TextMetrics::ascent(const Font &font)
+{
+    return entry(font).metrics.ascent() * pixelsToMm;
+}
+
+double TextMetrics::lineHeight(const Font &font)
+{
+    return entry(font).metrics.height() * pixelsToMm;
+}
+
+QStringList TextMetrics::wrap(const Font &font, const QString &text, double width)
+{
+    Entry &e = entry(font);
+    QString normalized = text;
+    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines;
+    const QStringList paragraphs = normalized.split(QLatin1Char('\n'));
+    for (const QString &paragraph : paragraphs) {
+        if (paragraph.trimmed().isEmpty()) {
+            lines << QString();
+            continue;
+        }
+        QTextLayout layout(paragraph, e.qfont, &referenceDevice());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width / pixelsToMm);
+            lines << paragraph.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+    }
+    return lines;
+}
+
+} // namespace report

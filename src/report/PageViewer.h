@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <QPixmap>
+#include <QPointer>
+#include <list>
+
+namespace report {
+
+class Report;
+
+// Shows the pages of a report one at a time, on a background with dead space around the page,
+// in a scroll box. Pages are produced on demand: the report's Screen run produces the first,
+// navigation produces the others as they are asked for. Errors of the run come out of the
+// navigation calls (and Report::print()); painting never produces pages.
+//
+// Scroll box measures are in device-independent pixels: the range is the height of page plus
+// dead space (at least the visible height), so the view is at the bottom exactly when
+// verticalPosition() == verticalRange() - visibleHeight().
+class PageViewer : public QAbstractScrollArea
+{
+    Q_OBJECT
+
+public:
+    enum class ZoomSetting { WholePage, PageWidth, Percentage };
+
+    explicit PageViewer(QWidget *parent = nullptr);
+    ~PageViewer() override;
+
+    Report *report() const { return m_report; }
+    void setReport(Report *report); // not owned
+
+    // Absolute page numbers count from 1; a number past the end shows the last page, one
+    // below 1 the first.
+    void firstPage();
+    void priorPage();
+    void nextPage();
+    void lastPage();
+    void gotoPage(int pageNo);
+    int absolutePageNo() const { return m_page + 1; } // 0 while nothing is shown
+    const QString &statusText() const { return m_status; }
+
+    ZoomSetting zoomSetting() const { return m_zoomSetting; }
+    void setZoomSetting(ZoomSetting setting);
+    int zoomPercentage() const; // the zoom in effect, also for the fitting settings
+    void setZoomPercentage(int percentage);
+
+    // Prints the pages shown (producing any still missing) on the report's printer.
+    void print();
+
+    int verticalPosition() const;
+    void setVerticalPosition(int position);
+    int verticalRange() const;
+    int verticalLineStep() const;
+    int visibleHeight() const;
+    int horizontalPosition() const;
+    void setHorizontalPosition(int position);
+    int horizontalRange() const;
+    int horizontalLineStep() const;
+    int visibleWidth() const;
+
+    QColor backgroundColor() const { return m_background; }
+    void setBackgroundColor(const QColor &color);
+    QColor pageColor() const { return m_pageColor; }
+    void setPageColor(const QColor &color);
+    int deadSpace() const { return m_deadSpace; }
+    void setDeadSpace(int pixels);
+
+signals:
+    void pageChanged(int pageNo);
+    void statusChanged(const QString &text);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void onPagesReset();
+    void showPage(int index);
+    void updateStatus();
+    void updateLayout();
+    double screenDotsPerMm() const;
+    double scaleFactor() const; // 1.0 = real size on screen
+    QSize pageSizePixels() const;
+    QRect pageRect() const; // in viewport coordinates
+    QPixmap pagePixmap(int index);
+
+    QPointer<Report> m_report;
+    int m_page = -1; // 0-based, -1: nothing shown
+    QString m_status;
+    ZoomSetting m_zoomSetting = ZoomSetting::PageWidth;
+    int m_percentage = 100;
+    QColor m_background;
+    QColor m_pageColor = Qt::white;
+    int m_deadSpace = 30;
+
+    struct CachedPage
+    {
+        int index;
+        QPixmap pixmap;
+    };
+    std::list<CachedPage> m_cache; // most recent first; dropped on zoom or run changes
+    int m_cachedRun = -1;
+    QSize m_cachedSize;
+};
+
+} // namespace report

@@ -1,0 +1,340 @@
+#include "U_RSumarioInventarioFisico.h"
+
+#include "db/DbTypes.h"
+#include "forms/AppExceptions.h"
+#include "forms/Dialogs.h"
+#include "forms/controls/RadioGroup.h"
+#include "plugin/U_QUELA.h"
+#include "report/DisplayFormat.h"
+#include "search/U_PesquisaGlobal5.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <stdexcept>
+
+namespace inventory_summary {
+
+QPointer<TF_RSumarioInventarioFisico> F_RSumarioInventarioFisico;
+
+namespace {
+
+const QString kOnClick = QStringLiteral("OnClick");
+const QString kOnExit = QStringLiteral("OnExit");
+const QString kOnKeyDown = QStringLiteral("OnKeyDown");
+const QString kOnKeyPress = QStringLiteral("OnKeyPress");
+
+QLabel *captionLabel(QWidget *form, const QString &name, const QString &caption)
+{
+    auto *label = new QLabel(caption, form);
+    label->setObjectName(name);
+    // Captions such as "<Todos>" are text, never markup.
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QLabel *valueLabel(QWidget *form, const QString &name, const QString &caption)
+{
+    QLabel *label = captionLabel(form, name, caption);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    label->setPalette(palette);
+    return label;
+}
+
+QToolButton *searchButton(QWidget *form, const QString &name)
+{
+    auto *button = new QToolButton(form);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setIcon(forms::glyphIcon(forms::Glyph::Search));
+    // A flat button never takes the focus, so the edit beside it keeps its text being edited.
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+// A value read from the database as the text a caption or edit shows.
+QString variantText(const QVariant &value)
+{
+    if (value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::Double)
+        return db::numberText(value.toDouble());
+    return value.toString();
+}
+
+void warning(const QString &caption, const QString &text)
+{
+    forms::messageBox({caption, text, QMessageBox::Warning, QMessageBox::Ok});
+}
+
+search::TF_PesquisaGlobal5 &pesquisa()
+{
+    if (!search::F_PesquisaGlobal5)
+        throw std::logic_error("The shared search dialog has not been created");
+    return *search::F_PesquisaGlobal5;
+}
+
+} // namespace
+
+TF_RSumarioInventarioFisico::TF_RSumarioInventarioFisico(QWidget *owner)
+    : forms::TF_Print_Form5(owner)
+{
+    setObjectName(QStringLiteral("F_RSumarioInventarioFisico"));
+    setWindowTitle(QStringLiteral("Relatório - Sumário de Inventário"));
+    buildControls();
+    for (const QString &line : kInventarioSql)
+        Q_Inventario.sql().add(line);
+    bindHandlers();
+}
+
+TF_RSumarioInventarioFisico::~TF_RSumarioInventarioFisico() = default;
+
+void TF_RSumarioInventarioFisico::buildControls()
+{
+    setClientSize(611, 350);
+
+    Label1 = captionLabel(this, QStringLiteral("Label1"), QStringLiteral("Inventário"));
+    place(Label1, 16, 50, 60, 13);
+    edtInventario = new QLineEdit(this);
+    edtInventario->setObjectName(QStringLiteral("edtInventario"));
+    place(edtInventario, 16, 66, 97, 21);
+    bPsqInventario = searchButton(this, QStringLiteral("bPsqInventario"));
+    place(bPsqInventario, 115, 65, 23, 23);
+
+    lbl1 = captionLabel(this, QStringLiteral("lbl1"), QStringLiteral("Almoxarifado"));
+    place(lbl1, 16, 98, 80, 13);
+    lblAlmoxarifado =
+        valueLabel(this, QStringLiteral("lblAlmoxarifado"), QStringLiteral("Almoxarifado"));
+    place(lblAlmoxarifado, 100, 98, 495, 13);
+    lbl2 = captionLabel(this, QStringLiteral("lbl2"), QStringLiteral("Data"));
+    place(lbl2, 16, 118, 80, 13);
+    lblData = valueLabel(this, QStringLiteral("lblData"), QStringLiteral("Data"));
+    place(lblData, 100, 118, 300, 13);
+
+    Label6 =
+        captionLabel(this, QStringLiteral("Label6"), QStringLiteral("Valor Unitário Baseado em"));
+    place(Label6, 16, 146, 200, 13);
+    RadioGroup1 = new forms::RadioGroup(this);
+    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    RadioGroup1->setItems({QStringLiteral("Custo Produto"), QStringLiteral("Custo Médio Ponderado"),
+                           QStringLiteral("Tabela Preço Estoque"), QStringLiteral("Última Entrada"),
+                           QStringLiteral("Não Listar")});
+    RadioGroup1->setItemIndex(NaoListar);
+    place(RadioGroup1, 16, 162, 170, 110); // five items 22 high; item 2 from top 206
+
+    Ed_TabelaPreco = new QLineEdit(this);
+    Ed_TabelaPreco->setObjectName(QStringLiteral("Ed_TabelaPreco"));
+    place(Ed_TabelaPreco, 190, 206, 65, 21);
+    Btn_TabelaPreco = searchButton(this, QStringLiteral("Btn_TabelaPreco"));
+    place(Btn_TabelaPreco, 257, 205, 23, 23);
+    L_DescricaoTabela =
+        valueLabel(this, QStringLiteral("L_DescricaoTabela"), QStringLiteral("<Todos>"));
+    place(L_DescricaoTabela, 286, 210, 310, 13);
+    setTabelaPrecoVisible(false);
+
+    cbCaixas = new QCheckBox(QStringLiteral("Exibir detalhes das etiquetas lidas"), this);
+    cbCaixas->setObjectName(QStringLiteral("cbCaixas"));
+    place(cbCaixas, 16, 284, 250, 17);
+
+    // Tab order: the inventory, the price table (the group itself is no tab stop), the check box.
+    setTabOrder(edtInventario, Ed_TabelaPreco);
+    setTabOrder(Ed_TabelaPreco, cbCaixas);
+    edtInventario->setFocus();
+}
+
+void TF_RSumarioInventarioFisico::bindHandlers()
+{
+    bindEvent(edtInventario, kOnExit, QStringLiteral("edtInventarioExit"),
+              [this](QObject *s) { edtInventarioExit(s); });
+    bindKeyEvent(edtInventario, kOnKeyDown, QStringLiteral("edtInventarioKeyDown"),
+                 [this](QObject *s, int &key, Qt::KeyboardModifiers shift) {
+                     edtInventarioKeyDown(s, key, shift);
+                 });
+    bindKeyEvent(edtInventario, kOnKeyPress, QStringLiteral("edtInventarioKeyPress"),
+                 [this](QObject *s, int &key, Qt::KeyboardModifiers shift) {
+                     edtInventarioKeyPress(s, key, shift);
+                 });
+    bindEvent(bPsqInventario, kOnClick, QStringLiteral("bPsqInventarioClick"),
+              [this](QObject *s) { bPsqInventarioClick(s); });
+    bindEvent(RadioGroup1, kOnClick, QStringLiteral("RadioGroup1Click"),
+              [this](QObject *s) { RadioGroup1Click(s); });
+    bindEvent(Ed_TabelaPreco, kOnExit, QStringLiteral("Ed_TabelaPrecoExit"),
+              [this](QObject *s) { Ed_TabelaPrecoExit(s); });
+    bindKeyEvent(Ed_TabelaPreco, kOnKeyDown, QStringLiteral("Ed_TabelaPrecoKeyDown"),
+                 [this](QObject *s, int &key, Qt::KeyboardModifiers shift) {
+                     Ed_TabelaPrecoKeyDown(s, key, shift);
+                 });
+    bindEvent(Btn_TabelaPreco, kOnClick, QStringLiteral("Btn_TabelaPrecoClick"),
+              [this](QObject *s) { Btn_TabelaPrecoClick(s); });
+    // Both commands run one handler; the base form guards it once created.
+    bindEvent(B_Visualiza, kOnClick, QStringLiteral("VisualizaImprime"),
+              [this](QObject *s) { VisualizaImprime(s); });
+    bindEvent(B_Imprime, kOnClick, QStringLiteral("VisualizaImprime"),
+              [this](QObject *s) { VisualizaImprime(s); });
+}
+
+void TF_RSumarioInventarioFisico::setTabelaPrecoVisible(bool visible)
+{
+    Ed_TabelaPreco->setVisible(visible);
+    Btn_TabelaPreco->setVisible(visible);
+    L_DescricaoTabela->setVisible(visible);
+}
+
+void TF_RSumarioInventarioFisico::focusOrAbort(QWidget *control)
+{
+    const int failures = failedHandlers();
+    control->setFocus();
+    if (failedHandlers() != failures)
+        forms::Abort();
+}
+
+void TF_RSumarioInventarioFisico::edtInventarioExit(QObject *)
+{
+    if (edtInventario->text().trimmed().isEmpty())
+        edtInventario->setText(QStringLiteral("0"));
+
+    Q_Inventario.close();
+    const QString codigo = edtInventario->text().trimmed();
+    bool numero = false;
+    const double idInventario = codigo.toDouble(&numero);
+    if (!numero) {
+        // Only pasted text gets here: typing lets digits through and nothing else.
+        throw std::invalid_argument(
+            QStringLiteral("'%1' não é um número válido").arg(codigo).toStdString());
+    }
+    Q_Inventario.paramByName(QStringLiteral("id_inventario")).setAsFloat(idInventario);
+    Q_Inventario.open();
+
+    if (Q_Inventario.eof()) {
+        lblAlmoxarifado->clear();
+        lblData->clear();
+        return;
+    }
+    lblAlmoxarifado->setText(Q_Inventario.fieldByName(QStringLiteral("almoxarifado")).asString());
+    const db::Field &data = Q_Inventario.fieldByName(QStringLiteral("data"));
+    // The short date, with the time of day when there is one.
+    lblData->setText(data.isNull() ? QString()
+                                   : report::DisplayFormat().formatDateTime(data.asDateTime()));
+}
+
+void TF_RSumarioInventarioFisico::edtInventarioKeyDown(QObject *, int &Key, Qt::KeyboardModifiers)
+{
+    if (Key == Qt::Key_F3 && bPsqInventario->isEnabled() && !bPsqInventario->isHidden())
+        bPsqInventarioClick(nullptr);
+}
+
+void TF_RSumarioInventarioFisico::edtInventarioKeyPress(QObject *, int &Key, Qt::KeyboardModifiers)
+{
+    const bool digit = Key >= '0' && Key <= '9';
+    // Tab, Esc and Delete move the focus, close the form or delete: keys, not typed characters.
+    const bool navigation = Key == '\t' || Key == 0x1b || Key == 0x7f;
+    if (!digit && Key != '\b' && !navigation)
+        Key = 0;
+}
+
+void TF_RSumarioInventarioFisico::bPsqInventarioClick(QObject *)
+{
+    focusOrAbort(edtInventario);
+    const QVariant codigo =
+        pesquisa().Open(kPesquisaInventarioSql, 2, 1, 1, search::pgWordSearch, QString());
+    if (codigo.isNull())
+        return;
+    edtInventario->setText(variantText(codigo));
+    edtInventarioExit(nullptr);
+}
+
+void TF_RSumarioInventarioFisico::RadioGroup1Click(QObject *Sender)
+{
+    if (RadioGroup1->itemIndex() != TabelaPrecoEstoque) {
+        // Only the stock price table uses nSeq_TabelaPreco; it keeps its value meanwhile.
+        Ed_TabelaPreco->clear();
+        setTabelaPrecoVisible(false);
+        return;
+    }
+
+    setTabelaPrecoVisible(true);
+    if (edtInventario->text().isEmpty()) {
+        warning(QStringLiteral("Aviso"), QStringLiteral("Atenção! Selecione o inventário!"));
+        return;
+    }
+
+    // The default stock price table of the company that owns the inventory's store.
+    const db::Field &empresa = Q_Inventario.fieldByName(QStringLiteral("codigo_empresa"));
+    const double codigoEmpresa = Q_Inventario.eof() ? 0 : empresa.asFloat();
+    nSeq_TabelaPreco = plugin::BuscaValorCampo(
+        QStringLiteral("QUELA_VEN.PARAMETROS"), QStringLiteral("tabela_preco_estoque"),
+        QStringLiteral("codigo_empresa"), QString(), db::numberText(codigoEmpresa));
+
+    if (Ed_TabelaPreco->text().isEmpty()) {
+        Ed_TabelaPreco->setText(variantText(plugin::BuscaValorCampo(
+            QStringLiteral("QUELA_VEN.TABELA_PRECO"), QStringLiteral("NUMERO_TABELA"),
+            QStringLiteral("SEQUENCIAL_TABELA_PRECO"), QString(), nSeq_TabelaPreco)));
+        Ed_TabelaPrecoExit(Sender);
+    }
+}
+
+void TF_RSumarioInventarioFisico::Ed_TabelaPrecoExit(QObject *)
+{
+    const QString numero = Ed_TabelaPreco->text();
+    if (numero.isEmpty()) {
+        L_DescricaoTabela->setText(QStringLiteral("<Nenhuma>"));
+        nSeq_TabelaPreco = 0;
+        return;
+    }
+
+    const QString tabela = QStringLiteral("QUELA_VEN.TABELA_PRECO");
+    const QString chave = QStringLiteral("NUMERO_TABELA");
+    const QString ativa = QStringLiteral("CANCELADO = 0");
+    L_DescricaoTabela->setText(variantText(
+        plugin::BuscaValorCampo(tabela, QStringLiteral("DESCRICAO"), chave, ativa, numero)));
+    nSeq_TabelaPreco = plugin::BuscaValorCampo(tabela, QStringLiteral("SEQUENCIAL_TABELA_PRECO"),
+                                               chave, ativa, numero);
+
+    if (L_DescricaoTabela->text().isEmpty()) {
+        forms::messageBox({QStringLiteral("Erro"),
+                           QStringLiteral("Tabela de Preço não cadastrada ou está cancelada!"),
+                           QMessageBox::Critical, QMessageBox::Ok});
+        Ed_TabelaPreco->clear();
+        nSeq_TabelaPreco = 0;
+        Ed_TabelaPreco->setFocus();
+        forms::Abort();
+    }
+}
+
+void TF_RSumarioInventarioFisico::Ed_TabelaPrecoKeyDown(QObject *, int &Key, Qt::KeyboardModifiers)
+{
+    if (Key == Qt::Key_F3)
+        Btn_TabelaPrecoClick(Btn_TabelaPreco);
+}
+
+void TF_RSumarioInventarioFisico::Btn_TabelaPrecoClick(QObject *Sender)
+{
+    focusOrAbort(Ed_TabelaPreco);
+    const QVariant numero =
+        pesquisa().Open(kPesquisaTabelaPrecoSql, 1, 2, 3, search::pgWordSearch, QString());
+    if (numero.isNull())
+        return;
+    Ed_TabelaPreco->setText(variantText(numero));
+    Ed_TabelaPrecoExit(Sender);
+}
+
+// Checks the parameters of a request; a failed check warns and ends the request.
+void TF_RSumarioInventarioFisico::VisualizaImprime(QObject *)
+{
+    const QString advertencia = QStringLiteral(".:: Advertência ::.");
+    if (edtInventario->text().trimmed().isEmpty()) {
+        warning(advertencia, QStringLiteral("Informe o inventário para poder continuar!"));
+        forms::Abort();
+    }
+    if (RadioGroup1->itemIndex() == TabelaPrecoEstoque && Ed_TabelaPreco->text().isEmpty()) {
+        warning(advertencia, QStringLiteral("Informe a Tabela de Preço!"));
+        forms::Abort();
+    }
+}
+
+} // namespace inventory_summary

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+namespace db {
+class SqlLines;
+}
+
+// The statement layout that the search dialogs share: the caller's SELECT wrapped as an inline
+// view, followed by two comment lines that mark where the filter and the ordering go.
+namespace search {
+
+// Whether a search dialog offers its search panel.
+enum pgStyle { pgSingle = 0, pgWordSearch = 1 };
+
+inline constexpr char kWhereMarker[] = "/* Clausula WHERE */";
+inline constexpr char kOrderByMarker[] = "/* Clausula ORDER BY */";
+
+// How the search text meets the column: both upper-cased, both lower-cased, or as typed.
+enum class CaseRule { Maiuscula, Minuscula, Identico };
+
+// A column name between double quotes, an inner double quote doubled: no name can end the
+// identifier early and change the statement.
+QString quoteColumn(const QString &name);
+
+// The comparison that follows the column expression. The value, trimmed, always enters as one
+// single-quoted literal with its quotes doubled. The result ends with one blank.
+QString Predicado(const QString &operador, const QString &valor);
+
+// "WHERE <expression> <comparison>" for a search on column `field` for `texto`.
+QString whereLine(const QString &field, const QString &operador, const QString &texto,
+                  CaseRule rule);
+
+// Replaces sql with the wrapped caller statement, both markers and, when orderField is not
+// blank, the initial outer ORDER BY.
+void buildStatement(db::SqlLines &sql, const QString &callerSql, const QString &orderField);
+
+// Index of the last line that contains marker, or -1.
+int lastLineContaining(const db::SqlLines &sql, const char *marker);
+
+// Replaces the WHERE marker and any previous WHERE line with the marker and `line`; an ORDER BY
+// after them stays.
+void setWhereLine(db::SqlLines &sql, const QString &line);
+
+// Replaces everything from the ORDER BY marker on with the marker and an ascending ORDER BY on
+// the column; the filter stays.
+void setOrderBy(db::SqlLines &sql, const QString &fieldName);
+
+} // namespace search

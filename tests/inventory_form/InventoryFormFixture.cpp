@@ -1,0 +1,133 @@
+#include "InventoryFormFixture.h"
+
+#include "TestSupport.h"
+#include "db/DbTypes.h"
+#include "forms/AppExceptions.h"
+#include "forms/DataGrid.h"
+#include "forms/QueryModel.h"
+#include "forms/controls/RadioGroup.h"
+#include "hostdb/HostSchema.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <sqlite3.h>
+
+namespace inventoryform {
+
+namespace {
+QString days(int year, int month, int day, int hour = 0, int minute = 0)
+{
+    const double value =
+        db::dateTimeToDays(QDateTime(QDate(year, month, day), QTime(hour, minute)));
+    return QString::number(value, 'g', 17);
+}
+} // namespace
+
+HostFixture::HostFixture()
+{
+    const QString path = testsupport::tempDir() + QStringLiteral("/inventory.db");
+    if (sqlite3_open(path.toUtf8().constData(), &m_db) != SQLITE_OK)
+        throw std::runtime_error("cannot create the host database");
+    hostdb::createSchema(m_db, QStringLiteral("segredo"));
+    exec(QStringLiteral("INSERT INTO QUELA_MAT__ALMOXARIFADO VALUES (11, 'Câmara Fria Central', 1),"
+                        " (12, 'Depósito Sul', 3), (13, 'Expedição', 4), (14, 'Congelados', 5)"));
+    exec(QStringLiteral(
+        "INSERT INTO QUELA_VEN__TABELA_PRECO VALUES (1, 10, 'Tabela Estoque Matriz', 0),"
+        " (2, 30, 'Tabela Estoque 2023', 1), (3, 20, 'Tabela Atacado', 0)"));
+    exec(QStringLiteral("INSERT INTO QUELA_VEN__PARAMETROS VALUES (1, 1), (4, NULL), (5, 2)"));
+    exec(
+        QStringLiteral("INSERT INTO QUELA_PCP__INVENTARIO VALUES"
+                       " (7, %1, NULL, NULL, NULL, 2, 11), (8, %2, NULL, NULL, NULL, 1, 12),"
+                       " (9, %3, NULL, NULL, NULL, 0, 13), (15, %4, NULL, NULL, NULL, 2, 14)")
+            .arg(days(2024, 3, 1), days(2024, 3, 15, 14, 30), days(2024, 4, 2), days(2024, 2, 10)));
+    m_database.attach(m_db);
+}
+
+HostFixture::~HostFixture()
+{
+    m_database.close();
+    sqlite3_close(m_db);
+}
+
+void HostFixture::exec(const QString &sql)
+{
+    char *error = nullptr;
+    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        ADD_FAILURE() << sql.toStdString() << ": " << error;
+        sqlite3_free(error);
+    }
+}
+
+void InventoryFormTest::SetUp()
+{
+    host = std::make_unique<HostFixture>();
+    forms::setMessageScript([this](const forms::MessageRequest &request) {
+        messages.append(request);
+        return QMessageBox::Ok;
+    });
+    forms::setExceptionHandler(
+        [this](const std::exception_ptr &e) { errors.append(forms::exceptionText(e)); });
+    pesquisa.reset(forms::createForm<search::TF_PesquisaGlobal5>());
+    search::F_PesquisaGlobal5 = pesquisa.get();
+    answerSearch(-1);
+
+    form.reset(forms::createForm<inventory_summary::TF_RSumarioInventarioFisico>());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+}
+
+void InventoryFormTest::TearDown()
+{
+    form.reset();
+    search::F_PesquisaGlobal5 = nullptr;
+    pesquisa.reset();
+    forms::setDialogScript({});
+    forms::setMessageScript({});
+    forms::setExceptionHandler({});
+    host.reset();
+}
+
+void InventoryFormTest::leaveTo(QWidget *control)
+{
+    control->setFocus(Qt::MouseFocusReason);
+}
+
+void InventoryFormTest::lookUpInventory(const QString &code)
+{
+    form->edtInventario->setFocus();
+    form->edtInventario->clear();
+    QTest::keyClicks(form->edtInventario, code);
+    leaveTo(form->cbCaixas);
+}
+
+void InventoryFormTest::clickBasis(int index)
+{
+    QRadioButton *button = form->RadioGroup1->button(index);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+}
+
+void InventoryFormTest::answerSearch(int row)
+{
+    forms::setDialogScript([this, row](QDialog &dialog) -> std::optional<int> {
+        if (&dialog != pesquisa.get())
+            return std::nullopt;
+        SearchCall call;
+        call.lines = pesquisa->Query.sql().lines();
+        call.defaultField = pesquisa->ComboBox1->currentText();
+        call.defaultOperator = pesquisa->ComboBox2->currentText();
+        call.searchPanel = !pesquisa->Panel1->isHidden();
+        searches.append(call);
+        if (row < 0)
+            return QDialog::Rejected;
+        pesquisa->DataSource1->fetchTo(row + 1);
+        pesquisa->DBGrid1->setCurrentIndex(pesquisa->DataSource1->index(row, 0));
+        return QDialog::Accepted;
+    });
+}
+
+} // namespace inventoryform
