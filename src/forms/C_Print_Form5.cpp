@@ -3,6 +3,8 @@
 #include "AppExceptions.h"
 #include "Dialogs.h"
 #include "U_Preview.h"
+#include "plugin/LanguageDispatch.h"
+#include "plugin/U_Datamodule_Library.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -43,14 +45,38 @@ TF_Print_Form5::TF_Print_Form5(QWidget *owner)
 
     setClientSize(481, 199);
 
+    // Captions and hints follow the language of the shared data module's dispatcher.
+    siLang_F_Print_Form5 = new plugin::WindowTranslation(
+        this,
+        plugin::DataModule_Library ? &plugin::DataModule_Library->siLangDispatcher_Main : nullptr);
+    siLang_F_Print_Form5->setObjectName(QStringLiteral("siLang_F_Print_Form5"));
+    siLang_F_Print_Form5->addCaption(
+        this, {QStringLiteral("Relatorio"), QStringLiteral("Reporte"), QStringLiteral("Report")});
+    siLang_F_Print_Form5->addCaption(
+        B_Visualiza,
+        {QStringLiteral("&Visualiza"), QStringLiteral("&Ver"), QStringLiteral("&View")});
+    siLang_F_Print_Form5->addCaption(
+        B_Imprime,
+        {QStringLiteral("&Imprime"), QStringLiteral("&Imprime"), QStringLiteral("&Print")});
+    siLang_F_Print_Form5->addCaption(
+        B_Sair, {QStringLiteral("&Sair"), QStringLiteral("&Salir"), QStringLiteral("E&xit")});
+    siLang_F_Print_Form5->addHint(B_Visualiza, {QStringLiteral("Exibir o relatório em vídeo"),
+                                                QStringLiteral("Vea el informe en video"),
+                                                QStringLiteral("View the report on video")});
+    siLang_F_Print_Form5->addHint(B_Imprime, {QStringLiteral("Imprimir o relatório"),
+                                              QStringLiteral("Imprimir el informe"),
+                                              QStringLiteral("Print the report")});
+    siLang_F_Print_Form5->addHint(B_Sair, {QStringLiteral("Fechar a janela"),
+                                           QStringLiteral("Cierre la ventana"),
+                                           QStringLiteral("Close the window")});
+
     bindEvent(this, QStringLiteral("OnCreate"), QStringLiteral("FormCreate"),
               [this](QObject *s) { FormCreate(s); });
     bindEvent(this, QStringLiteral("OnShow"), QStringLiteral("FormShow"),
               [this](QObject *s) { FormShow(s); });
-    bindKeyEvent(this, QStringLiteral("OnKeyPress"), QStringLiteral("FormKeyPress"),
-                 [this](QObject *s, int &key, Qt::KeyboardModifiers shift) {
-                     FormKeyPress(s, key, shift);
-                 });
+    bindKeyEvent(
+        this, QStringLiteral("OnKeyPress"), QStringLiteral("FormKeyPress"),
+        [this](QObject *s, int &key, Qt::KeyboardModifiers shift) { FormKeyPress(s, key, shift); });
     bindEvent(B_Visualiza, QStringLiteral("OnClick"), QStringLiteral("B_VisualizaClick"),
               [this](QObject *s) { B_VisualizaClick(s); });
     bindEvent(B_Imprime, QStringLiteral("OnClick"), QStringLiteral("B_ImprimeClick"),

@@ -230,8 +230,7 @@ bool TForm::eventFilter(QObject *watched, QEvent *event)
         // A control that never got the focus (a numeric edit refused to let it go) has not
         // been entered, so it is not left either.
         if (m_bindings.contains(watched) && reason != Qt::ActiveWindowFocusReason &&
-            reason != Qt::PopupFocusReason && m_entered.remove(watched) &&
-            !hasExitSignal(watched))
+            reason != Qt::PopupFocusReason && m_entered.remove(watched) && !hasExitSignal(watched))
             fireEvent(watched, QStringLiteral("OnExit"));
         break;
     }

@@ -21,12 +21,15 @@ namespace forms {
 TF_Preview *F_Preview = nullptr;
 
 namespace {
-const QStringList kZoomItems = {
-    QStringLiteral("Largura da Página"), QStringLiteral("Página Inteira"),
-    QStringLiteral("Tamanho Normal"),    QStringLiteral("10%"),
-    QStringLiteral("25%"),               QStringLiteral("50%"),
-    QStringLiteral("75%"),               QStringLiteral("100%"),
-    QStringLiteral("150%")};
+const QStringList kZoomItems = {QStringLiteral("Largura da Página"),
+                                QStringLiteral("Página Inteira"),
+                                QStringLiteral("Tamanho Normal"),
+                                QStringLiteral("10%"),
+                                QStringLiteral("25%"),
+                                QStringLiteral("50%"),
+                                QStringLiteral("75%"),
+                                QStringLiteral("100%"),
+                                QStringLiteral("150%")};
 
 QToolButton *flatButton(QWidget *parent, const QString &name, const QString &hint, Glyph glyph)
 {
@@ -113,11 +116,11 @@ TF_Preview::TF_Preview(QWidget *owner) : TForm(owner)
     QAction *Imprime1 = addItem(QStringLiteral("Imprime1"), QStringLiteral("Imprime"),
                                 QKeySequence(Qt::CTRL | Qt::Key_P));
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N1"));
-    QAction *Irparapgina1 = addItem(QStringLiteral("Irparapgina1"),
-                                    QStringLiteral("Ir para página ..."),
-                                    QKeySequence(Qt::CTRL | Qt::Key_G));
-    QAction *Zoom1 =
-        addItem(QStringLiteral("Zoom1"), QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QAction *Irparapgina1 =
+        addItem(QStringLiteral("Irparapgina1"), QStringLiteral("Ir para página ..."),
+                QKeySequence(Qt::CTRL | Qt::Key_G));
+    QAction *Zoom1 = addItem(QStringLiteral("Zoom1"), QStringLiteral("Zoom"),
+                             QKeySequence(Qt::CTRL | Qt::Key_Z));
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N3"));
     QAction *Sair1 =
         addItem(QStringLiteral("Sair1"), QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape));
@@ -301,8 +304,8 @@ void TF_Preview::NumEdit1Exit(QObject *)
 void TF_Preview::NumEdit1KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift)
 {
     const bool atTop = ppViewer1->verticalPosition() == 0;
-    const bool atBottom = ppViewer1->verticalPosition() ==
-                          ppViewer1->verticalRange() - ppViewer1->visibleHeight();
+    const bool atBottom =
+        ppViewer1->verticalPosition() == ppViewer1->verticalRange() - ppViewer1->visibleHeight();
     switch (Key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:

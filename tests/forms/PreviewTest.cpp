@@ -11,9 +11,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
-#include <QToolButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {

@@ -2,6 +2,7 @@
 #include "forms/AppExceptions.h"
 #include "forms/C_Print_Form5.h"
 #include "forms/Dialogs.h"
+#include "plugin/LanguageDispatch.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -141,4 +142,22 @@ TEST_F(PrintFormTest, SairClosesAndExportarIsHidden)
     EXPECT_FALSE(form->isVisible());
 }
 
+} // namespace
+
+namespace {
+TEST_F(PrintFormTest, CaptionsAndHintsFollowTheDispatcher)
+{
+    plugin::LanguageDispatcher dispatcher;
+    dispatcher.setActiveLanguage(3);
+    form->siLang_F_Print_Form5->setDispatcher(&dispatcher);
+    EXPECT_EQ(form->B_Visualiza->text(), QStringLiteral("&View"));
+    EXPECT_EQ(form->B_Sair->toolTip(), QStringLiteral("Close the window"));
+    dispatcher.setActiveLanguage(7); // not a language of the window: ignored
+    EXPECT_EQ(form->B_Imprime->text(), QStringLiteral("&Print"));
+    dispatcher.setActiveLanguage(2);
+    EXPECT_EQ(form->B_Visualiza->text(), QStringLiteral("&Ver"));
+    EXPECT_EQ(form->B_Imprime->toolTip(), QStringLiteral("Imprimir el informe"));
+    dispatcher.setActiveLanguage(1);
+    EXPECT_EQ(form->B_Sair->text(), QStringLiteral("&Sair"));
+}
 } // namespace
