@@ -6,6 +6,7 @@
 //                                   the first run, which also takes its memory, apart)
 //   figure pdf_total_ms             PDFFile device: run plus painting into QPdfWriter
 //   figure pdf_paint_floor_ms       the same display lists painted straight into QPdfWriter
+//                                   (medians of three adjacent pairs; the ratio per pair)
 //   ratio  pdf_total_vs_paint_floor (target <= 1.3)
 //   figure screen_first_page_ms     Screen run to the first page painted in a viewer
 //   figure screen_first_page_20_ms  the same for a 20-page report
@@ -31,6 +32,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <ctime>
 #include <sys/resource.h>
@@ -72,7 +74,7 @@ const QStringList reportFields{"USUARIO",
 class LabelSlice : public DataSource
 {
 public:
-    std::vector<std::pair<qint64, double>> labels;
+    std::vector<std::array<QVariant, 2>> labels; // NUMERO_CAIXA, PESO
     std::vector<size_t> start; // per product line, into labels; one extra at the end
 
     void select(int productLine)
@@ -89,10 +91,7 @@ public:
     {
         return index == 0 ? QStringLiteral("NUMERO_CAIXA") : QStringLiteral("PESO");
     }
-    QVariant value(int index) const override
-    {
-        return index == 0 ? QVariant(labels[m_current].first) : QVariant(labels[m_current].second);
-    }
+    const QVariant &value(int index) const override { return labels[m_current][index]; }
 
 private:
     size_t m_begin = 0, m_end = 0, m_current = 0;
@@ -117,7 +116,7 @@ void generate(Data &data, int groups, int labelCount)
         for (int k = 0; k < std::max(count, 0) && int(label) < labelCount; ++k, ++label) {
             const double peso = 5 + random.bounded(4000) / 100.0;
             weight += peso;
-            data.labels.labels.emplace_back(qint64(700000 + label), peso);
+            data.labels.labels.push_back({qint64(700000 + label), peso});
         }
         const double previous = weight + random.bounded(2000) / 10.0 - 100;
         const double unitValue = 10 + random.bounded(5000) / 100.0;
@@ -382,7 +381,7 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents(); // the windows are exposed: repaint() paints
     std::vector<double> smallRuns, bigRuns;
     screenFirstPage(smallLayout.report, smallViewer); // warms fonts and caches
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 11; ++i) {
         smallRuns.push_back(screenFirstPage(smallLayout.report, smallViewer));
         bigRuns.push_back(screenFirstPage(bigLayout.report, bigViewer));
     }
@@ -391,7 +390,7 @@ int main(int argc, char **argv)
     // Display lists only; the first run also takes its memory from the system.
     std::vector<double> layoutRuns, layoutCpu;
     int pages = 0;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 7; ++i) {
         QElapsedTimer timer;
         timer.start();
         const double cpu = cpuMs();
@@ -411,18 +410,26 @@ int main(int argc, char **argv)
     bigViewer.viewport()->repaint();
     const double previewMb = residentMb();
 
-    // PDF: the painting floor (lists already built) and the whole PDFFile run.
-    double cpu = cpuMs();
-    const double floorMs = paintFloor(bigLayout.report, pdf);
-    const double floorCpuMs = cpuMs() - cpu;
+    // PDF: the painting floor (lists already built) and the whole PDFFile run, in three
+    // adjacent pairs. The speed of this machine drifts by tens of percent over minutes, so the
+    // ratio is taken within each pair and the median pair counts.
     bigLayout.report.setDeviceType(QStringLiteral("PDFFile"));
     bigLayout.report.setOutputFileName(pdf);
-    QElapsedTimer timer;
-    timer.start();
-    cpu = cpuMs();
-    bigLayout.report.print();
-    const double totalMs = elapsedMs(timer);
-    const double totalCpuMs = cpuMs() - cpu;
+    std::vector<double> floors, floorsCpu, totals, totalsCpu, ratios, ratiosCpu;
+    for (int i = 0; i < 3; ++i) {
+        bigLayout.report.pageCount();
+        double cpu = cpuMs();
+        floors.push_back(paintFloor(bigLayout.report, pdf));
+        floorsCpu.push_back(cpuMs() - cpu);
+        QElapsedTimer timer;
+        timer.start();
+        cpu = cpuMs();
+        bigLayout.report.print();
+        totals.push_back(elapsedMs(timer));
+        totalsCpu.push_back(cpuMs() - cpu);
+        ratios.push_back(totals.back() / floors.back());
+        ratiosCpu.push_back(totalsCpu.back() / floorsCpu.back());
+    }
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -431,13 +438,15 @@ int main(int argc, char **argv)
     std::printf("figure layout_ms %.1f ms\n", layoutMs);
     std::printf("figure layout_cpu_ms %.1f ms\n", layoutCpuMs);
     std::printf("figure layout_pages_per_s %.0f pages/s\n", pages / (layoutMs / 1000));
+    std::printf("figure layout_best_pages_per_s %.0f pages/s\n",
+                pages / (*std::min_element(layoutRuns.begin() + 1, layoutRuns.end()) / 1000));
     std::printf("figure layout_cpu_pages_per_s %.0f pages/s\n", pages / (layoutCpuMs / 1000));
-    std::printf("figure pdf_paint_floor_ms %.1f ms\n", floorMs);
-    std::printf("figure pdf_total_ms %.1f ms\n", totalMs);
-    std::printf("ratio pdf_total_vs_paint_floor %.3f\n", totalMs / floorMs);
-    std::printf("figure pdf_paint_floor_cpu_ms %.1f ms\n", floorCpuMs);
-    std::printf("figure pdf_total_cpu_ms %.1f ms\n", totalCpuMs);
-    std::printf("ratio pdf_total_vs_paint_floor_cpu %.3f\n", totalCpuMs / floorCpuMs);
+    std::printf("figure pdf_paint_floor_ms %.1f ms\n", median(floors));
+    std::printf("figure pdf_total_ms %.1f ms\n", median(totals));
+    std::printf("ratio pdf_total_vs_paint_floor %.3f\n", median(ratios));
+    std::printf("figure pdf_paint_floor_cpu_ms %.1f ms\n", median(floorsCpu));
+    std::printf("figure pdf_total_cpu_ms %.1f ms\n", median(totalsCpu));
+    std::printf("ratio pdf_total_vs_paint_floor_cpu %.3f\n", median(ratiosCpu));
     std::printf("figure pdf_size_mb %.1f MB\n", QFile(pdf).size() / (1024.0 * 1024.0));
     std::printf("figure screen_first_page_ms %.2f ms\n", median(bigRuns));
     std::printf("figure screen_first_page_20_ms %.2f ms\n", median(smallRuns));

@@ -222,6 +222,12 @@ void installSaldoAnterior(sqlite3 *db)
 void uninstallSaldoAnterior(sqlite3 *db)
 {
     sqlite3_create_module_v2(db, kSaldoAnteriorModule, nullptr, nullptr, nullptr);
+    // Dropping the module only queues the disconnect of a table that a statement has used;
+    // SQLite runs it at the next prepare. Run it now, while this code is still loaded: the
+    // host's next call (or its close) may come after the library is gone.
+    sqlite3_stmt *flush = nullptr;
+    sqlite3_prepare_v2(db, "SELECT 1", -1, &flush, nullptr);
+    sqlite3_finalize(flush);
 }
 
 } // namespace hostdb

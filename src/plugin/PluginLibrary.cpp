@@ -7,6 +7,7 @@
 #include "forms/Dialogs.h"
 #include "forms/GuardedApplication.h"
 #include "report/FormatSettings.h"
+#include "reports/inventory_summary/BatchSummary.h"
 #include "reports/inventory_summary/U_RSumarioInventarioFisico.h"
 
 #include <QStringList>
@@ -242,6 +243,12 @@ void Ex_F_RSumarioInventarioFisico(bool modal)
     libraryApplication().own(form);
     F_RSumarioInventarioFisico = form;
     form->create();
+    // A scheduled job writes the summary to a file instead (see BatchSummary.h).
+    if (const auto batch = inventory_summary::batchRequestFromEnvironment()) {
+        const std::unique_ptr<TF_RSumarioInventarioFisico> owned(form);
+        inventory_summary::runBatch(*form, *batch);
+        return;
+    }
     ExibeSumarioInventarioFisico(form, modal);
 }
 

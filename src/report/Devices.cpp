@@ -79,8 +79,11 @@ bool printToPrinter(Report &report, PrintRun run)
     printer.setDuplex(settings.duplex ? QPrinter::DuplexAuto : QPrinter::DuplexNone);
     if (settings.paperSource >= 0)
         printer.setPaperSource(QPrinter::PaperSource(settings.paperSource));
+    // Full page: the display lists carry the margins, measured from the paper's corner.
     printer.setFullPage(true);
-    printer.setPageLayout(pageLayout(report));
+    const QPageLayout layout = pageLayout(report);
+    printer.setPageSize(layout.pageSize());
+    printer.setPageOrientation(layout.orientation());
     if (printer.outputFormat() == QPrinter::PdfFormat && report.allowPrintToFile() &&
         !report.defaultFileName().isEmpty()) {
         // No system printer: the file is the only place to print to.
@@ -101,9 +104,17 @@ bool printToPrinter(Report &report, PrintRun run)
     if (!painter.begin(&printer)) {
         const QString where =
             printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
-        throw ReportError(QStringLiteral("Não foi possível imprimir em %1.").arg(where));
+        throw ReportError(where.isEmpty()
+                              ? QStringLiteral("Nenhuma impressora disponível.")
+                              : QStringLiteral("Não foi possível imprimir em %1.").arg(where));
     }
-    paintPages(report, printer, painter, first, last);
+    // Printers that cannot make copies themselves (a PDF file) get each copy painted.
+    const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
+    for (int copy = 0; copy < copies; ++copy) {
+        if (copy > 0)
+            printer.newPage();
+        paintPages(report, printer, painter, first, last);
+    }
     painter.end();
     return true;
 }

@@ -32,8 +32,8 @@ constexpr size_t blockSize = 2 * 1024 * 1024; // one huge page
 // and fresh memory costs more to touch than the run takes to fill it. At most 64 MB wait here.
 std::vector<void *> &spareBlocks()
 {
-    static std::vector<void *> blocks;
-    return blocks;
+    static auto *blocks = new std::vector<void *>(); // outlives every report, even static ones
+    return *blocks;
 }
 constexpr size_t maxSpareBlocks = 32;
 } // namespace

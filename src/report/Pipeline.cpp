@@ -29,9 +29,10 @@ void Pipeline::setSource(DataSource *source)
     ++m_run;
 }
 
-void Pipeline::first()
+void Pipeline::first(Cursor cursor)
 {
     ++m_run;
+    m_cursor = cursor;
     m_fieldIndex.clear();
     m_hasCurrent = m_hasNext = false;
     m_rowNumber = 0;
@@ -40,12 +41,25 @@ void Pipeline::first()
     m_source->first();
     for (int i = 0; i < m_source->fieldCount(); ++i)
         m_fieldIndex.insert(m_source->fieldName(i).toUpper(), i);
+    if (m_cursor == Cursor::Direct) {
+        m_hasCurrent = !m_source->eof();
+        m_rowNumber = m_hasCurrent ? 1 : 0;
+        return;
+    }
     readAhead();
     next();
 }
 
 void Pipeline::next()
 {
+    if (m_cursor == Cursor::Direct) {
+        if (m_hasCurrent) {
+            m_source->next();
+            m_hasCurrent = !m_source->eof();
+            m_rowNumber += m_hasCurrent ? 1 : 0;
+        }
+        return;
+    }
     if (!m_hasNext) {
         m_hasCurrent = false; // the last row's values stay readable
         return;
@@ -91,6 +105,11 @@ QStringList Pipeline::fieldNames() const
 
 const QVariant &Pipeline::value(int index) const
 {
+    if (m_cursor == Cursor::Direct) {
+        if (!m_hasCurrent || index < 0 || index >= m_source->fieldCount())
+            return invalidValue();
+        return m_source->value(index);
+    }
     if (index < 0 || index >= int(m_current.size()))
         return invalidValue();
     return m_current[index];

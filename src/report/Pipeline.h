@@ -20,7 +20,7 @@ public:
     virtual bool eof() const = 0;
     virtual int fieldCount() const = 0;
     virtual QString fieldName(int index) const = 0;
-    virtual QVariant value(int index) const = 0; // of the current row; invalid for null
+    virtual const QVariant &value(int index) const = 0; // of the current row; invalid for null
 };
 
 // An in-memory table, for reports built from computed rows and for tests.
@@ -41,7 +41,7 @@ public:
     bool eof() const override { return m_current >= m_rows.size(); }
     int fieldCount() const override { return int(m_fieldNames.size()); }
     QString fieldName(int index) const override { return m_fieldNames.at(index); }
-    QVariant value(int index) const override { return m_rows[m_current][index]; }
+    const QVariant &value(int index) const override { return m_rows[m_current][index]; }
 
 private:
     QStringList m_fieldNames;
@@ -56,6 +56,11 @@ private:
 class Pipeline
 {
 public:
+    // Buffered: the current row is copied and the next one read ahead, for group breaks and for
+    // the last row's values after the end (page footers, summaries). Direct: values come
+    // straight from the source, for rows that need neither (the cells of a sub-report).
+    enum class Cursor { Buffered, Direct };
+
     explicit Pipeline(DataSource *source = nullptr, QString name = {});
 
     const QString &name() const { return m_name; }
@@ -63,10 +68,10 @@ public:
     void setSource(DataSource *source);
 
     // The report drives these.
-    void first(); // first row becomes current
-    void next();  // following row becomes current; atEnd() after the last
+    void first(Cursor cursor = Cursor::Buffered); // first row becomes current
+    void next(); // following row becomes current; atEnd() after the last
     bool atEnd() const { return !m_hasCurrent; }
-    bool isLast() const { return !m_hasNext; }
+    bool isLast() const { return !m_hasNext; } // Buffered only
     bool isEmpty() const { return m_rowNumber == 0 && !m_hasCurrent; }
     int rowNumber() const { return m_rowNumber; } // 1-based number of the current row
     int run() const { return m_run; } // counts first(): field indexes hold within one run
@@ -74,10 +79,11 @@ public:
     int fieldIndex(const QString &fieldName) const; // -1 when the source has no such field
     QStringList fieldNames() const;
 
-    // Values of the current row (the last row once the end is passed; invalid before first()).
+    // Values of the current row (Buffered: the last row once the end is passed; invalid before
+    // first()).
     const QVariant &value(int index) const;
     QVariant value(const QString &fieldName) const; // raises ReportError for an unknown field
-    // Value of the row after the current one; only valid while !isLast().
+    // Value of the row after the current one; only valid while !isLast() (Buffered).
     const QVariant &nextValue(int index) const;
 
 private:
@@ -88,6 +94,7 @@ private:
     QHash<QString, int> m_fieldIndex; // upper-case name -> index
     std::vector<QVariant> m_current;
     std::vector<QVariant> m_next;
+    Cursor m_cursor = Cursor::Buffered;
     bool m_hasCurrent = false;
     bool m_hasNext = false;
     int m_rowNumber = 0;

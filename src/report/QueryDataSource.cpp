@@ -6,12 +6,14 @@ namespace report {
 
 void QueryDataSource::first()
 {
+    m_rowRead = false;
     if (m_query.active())
         m_query.first();
 }
 
 void QueryDataSource::next()
 {
+    m_rowRead = false;
     if (m_query.active())
         m_query.next();
 }
@@ -31,9 +33,15 @@ QString QueryDataSource::fieldName(int index) const
     return m_query.field(index).fieldName();
 }
 
-QVariant QueryDataSource::value(int index) const
+const QVariant &QueryDataSource::value(int index) const
 {
-    return m_query.field(index).asVariant();
+    if (!m_rowRead) {
+        m_row.resize(m_query.fieldCount());
+        for (int i = 0; i < int(m_row.size()); ++i)
+            m_row[i] = m_query.field(i).asVariant();
+        m_rowRead = true;
+    }
+    return m_row.at(index);
 }
 
 } // namespace report

@@ -22,10 +22,12 @@ public:
     bool eof() const override;
     int fieldCount() const override;
     QString fieldName(int index) const override;
-    QVariant value(int index) const override;
+    const QVariant &value(int index) const override;
 
 private:
     db::Query &m_query;
+    mutable std::vector<QVariant> m_row; // the current row, read on first use
+    mutable bool m_rowRead = false;
 };
 
 } // namespace report

@@ -32,7 +32,7 @@ double SubReport::render(RenderContext &ctx, BandOutput &out, double dx, double 
     if (!m_pipeline)
         return 0;
     Pipeline &rows = *m_pipeline;
-    rows.first();
+    rows.first(Pipeline::Cursor::Direct);
     if (rows.atEnd())
         return 0;
 

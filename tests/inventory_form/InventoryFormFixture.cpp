@@ -5,12 +5,14 @@
 #include "forms/AppExceptions.h"
 #include "forms/DataGrid.h"
 #include "forms/QueryModel.h"
+#include "forms/U_Preview.h"
 #include "forms/controls/RadioGroup.h"
 #include "hostdb/HostSchema.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QRadioButton>
 #include <QTest>
 #include <sqlite3.h>
@@ -114,6 +116,9 @@ void InventoryFormTest::clickBasis(int index)
 void InventoryFormTest::answerSearch(int row)
 {
     forms::setDialogScript([this, row](QDialog &dialog) -> std::optional<int> {
+        // A request that passes its checks ends in the preview or the print dialog: closed.
+        if (qobject_cast<forms::TF_Preview *>(&dialog) || qobject_cast<QPrintDialog *>(&dialog))
+            return QDialog::Rejected;
         if (&dialog != pesquisa.get())
             return std::nullopt;
         SearchCall call;

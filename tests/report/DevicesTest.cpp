@@ -134,6 +134,7 @@ TEST_F(PrintedReport, printerPrintsThePagesChosenInTheDialog)
         printer.setOutputFileName(file);
         printer.setPrintRange(QPrinter::PageRange);
         printer.setFromTo(2, 2);
+        printer.setCopyCount(2); // a file cannot make copies: each is printed
         return true;
     });
     report.setDeviceType(QStringLiteral("Printer"));
@@ -147,7 +148,7 @@ TEST_F(PrintedReport, printerPrintsThePagesChosenInTheDialog)
     EXPECT_TRUE(text.contains(QStringLiteral("Peça 20")));
     EXPECT_FALSE(text.contains(QStringLiteral("Peça 26")));
     EXPECT_TRUE(runTool(QStringLiteral("pdfinfo"), {file})
-                    .contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b"))));
+                    .contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b"))));
 
     // Without the dialog switch the printer gets the job at once; with no system printer, the
     // report's default file.

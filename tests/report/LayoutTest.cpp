@@ -93,6 +93,11 @@ struct GroupCase
     double expectedY;
 };
 
+void PrintTo(const GroupCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class GroupLayout : public ReportFixture, public ::testing::WithParamInterface<GroupCase>
 {
 };

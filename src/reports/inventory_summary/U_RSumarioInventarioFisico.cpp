@@ -1,5 +1,6 @@
 #include "U_RSumarioInventarioFisico.h"
 
+#include "ReportQueries.h"
 #include "db/DbTypes.h"
 #include "forms/AppExceptions.h"
 #include "forms/Dialogs.h"
@@ -8,9 +9,11 @@
 #include "report/DisplayFormat.h"
 #include "search/U_PesquisaGlobal5.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <stdexcept>
 
@@ -72,6 +75,30 @@ void warning(const QString &caption, const QString &text)
     forms::messageBox({caption, text, QMessageBox::Warning, QMessageBox::Ok});
 }
 
+// The hourglass while the request works on the database, restored on every way out.
+class Ampulheta
+{
+public:
+    Ampulheta() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Ampulheta() { QApplication::restoreOverrideCursor(); }
+    Ampulheta(const Ampulheta &) = delete;
+    Ampulheta &operator=(const Ampulheta &) = delete;
+};
+
+// The inventory code as a number. Only pasted text can hold anything else: typing lets digits
+// through and nothing else.
+double numeroInventario(const QString &texto)
+{
+    const QString codigo = texto.trimmed();
+    bool numero = false;
+    const double idInventario = codigo.toDouble(&numero);
+    if (!numero) {
+        throw std::invalid_argument(
+            QStringLiteral("'%1' não é um número válido").arg(codigo).toStdString());
+    }
+    return idInventario;
+}
+
 search::TF_PesquisaGlobal5 &pesquisa()
 {
     if (!search::F_PesquisaGlobal5)
@@ -89,6 +116,15 @@ TF_RSumarioInventarioFisico::TF_RSumarioInventarioFisico(QWidget *owner)
     buildControls();
     for (const QString &line : kInventarioSql)
         Q_Inventario.sql().add(line);
+    for (const QString &line : kRelatorioSql)
+        Q_Relatorio.sql().add(line);
+    for (const QString &line : kCaixasSql)
+        Q_Caixas.sql().add(line);
+    InventoryReportLayouts::Labels labels;
+    // Read at each footer: the box's state while the pages are produced decides.
+    labels.wanted = [this] { return cbCaixas->isChecked(); };
+    labels.reopen = [this](double line) { AbreCaixas(line); };
+    Layouts = std::make_unique<InventoryReportLayouts>(DS_Relatorio, DS_Caixas, labels);
     bindHandlers();
 }
 
@@ -199,15 +235,8 @@ void TF_RSumarioInventarioFisico::edtInventarioExit(QObject *)
         edtInventario->setText(QStringLiteral("0"));
 
     Q_Inventario.close();
-    const QString codigo = edtInventario->text().trimmed();
-    bool numero = false;
-    const double idInventario = codigo.toDouble(&numero);
-    if (!numero) {
-        // Only pasted text gets here: typing lets digits through and nothing else.
-        throw std::invalid_argument(
-            QStringLiteral("'%1' não é um número válido").arg(codigo).toStdString());
-    }
-    Q_Inventario.paramByName(QStringLiteral("id_inventario")).setAsFloat(idInventario);
+    Q_Inventario.paramByName(QStringLiteral("id_inventario"))
+        .setAsFloat(numeroInventario(edtInventario->text()));
     Q_Inventario.open();
 
     if (Q_Inventario.eof()) {
@@ -323,8 +352,9 @@ void TF_RSumarioInventarioFisico::Btn_TabelaPrecoClick(QObject *Sender)
     Ed_TabelaPrecoExit(Sender);
 }
 
-// Checks the parameters of a request; a failed check warns and ends the request.
-void TF_RSumarioInventarioFisico::VisualizaImprime(QObject *)
+// Checks the parameters, prepares the inventory's current stock, opens the report data and
+// sends the layout of the price basis to the printer, the preview or the batch PDF file.
+void TF_RSumarioInventarioFisico::VisualizaImprime(QObject *Sender)
 {
     const QString advertencia = QStringLiteral(".:: Advertência ::.");
     if (edtInventario->text().trimmed().isEmpty()) {
@@ -335,6 +365,57 @@ void TF_RSumarioInventarioFisico::VisualizaImprime(QObject *)
         warning(advertencia, QStringLiteral("Informe a Tabela de Preço!"));
         forms::Abort();
     }
+
+    const int base = RadioGroup1->itemIndex();
+    {
+        const Ampulheta ampulheta;
+        const double idInventario = numeroInventario(edtInventario->text());
+        {
+            db::Query preparaEstoque(QStringLiteral("data_base"));
+            for (const QString &line : kPreparaEstoqueSql)
+                preparaEstoque.sql().add(line);
+            preparaEstoque.paramByName(QStringLiteral("id_inventario")).setAsFloat(idInventario);
+            preparaEstoque.execSql();
+        }
+
+        Q_Relatorio.close();
+        Q_Relatorio.paramByName(QStringLiteral("ID_INVENTARIO")).setAsFloat(idInventario);
+        Q_Relatorio.paramByName(QStringLiteral("p_custo")).setAsInteger(base);
+        // A table key that was never looked up reads as 0.
+        Q_Relatorio.paramByName(QStringLiteral("p_tabela_preco_estoque"))
+            .setAsFloat(nSeq_TabelaPreco.toDouble());
+        Q_Relatorio.open();
+
+        // Open and empty until the product footers ask for a product line's labels.
+        AbreCaixas(-1);
+    }
+
+    report::Report &relatorio = Layouts->layoutFor(base);
+    relatorio.setAllowPrintToFile(true);
+    if (Sender == B_Imprime) {
+        // The print dialog comes first; cancelling it prints nothing and says nothing.
+        relatorio.setDeviceType(QStringLiteral("Printer"));
+        relatorio.print();
+        return;
+    }
+
+    // The pages are produced from the open data; afterwards the report query is let go.
+    const auto fechaRelatorio = qScopeGuard([this] { Q_Relatorio.close(); });
+    if (!ArquivoPDF.isEmpty()) {
+        relatorio.setDeviceType(QStringLiteral("PDFFile"));
+        relatorio.setOutputFileName(ArquivoPDF);
+        relatorio.print();
+        return;
+    }
+    relatorio.setDeviceType(QStringLiteral("Screen"));
+    Preview(Sender, relatorio);
+}
+
+void TF_RSumarioInventarioFisico::AbreCaixas(double idInventarioProduto)
+{
+    Q_Caixas.close();
+    Q_Caixas.paramByName(QStringLiteral("ID_INVENTARIO_PRODUTO")).setAsFloat(idInventarioProduto);
+    Q_Caixas.open();
 }
 
 } // namespace inventory_summary

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "InventoryReportLayouts.h"
 #include "db/Query.h"
 #include "forms/C_Print_Form5.h"
+#include "report/QueryDataSource.h"
 
 #include <QPointer>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 
 class QCheckBox;
 class QLabel;
@@ -79,6 +82,18 @@ public:
     // Stays open after each lookup on the last inventory looked up.
     db::Query Q_Inventario{QStringLiteral("Data_Base")};
 
+    // The report's rows and, reopened for each product line by the layouts, the labels read.
+    db::Query Q_Relatorio{QStringLiteral("Data_Base")};
+    db::Query Q_Caixas{QStringLiteral("Data_Base")};
+    report::QueryDataSource DS_Relatorio{Q_Relatorio};
+    report::QueryDataSource DS_Caixas{Q_Caixas};
+    // ppReport and ppReportValor with their pipelines and band handlers.
+    std::unique_ptr<InventoryReportLayouts> Layouts;
+
+    // When set, Visualiza writes the report to this PDF file instead of showing it (the batch
+    // mode of scheduled jobs).
+    QString ArquivoPDF;
+
     // SEQUENCIAL_TABELA_PRECO of the chosen stock price table: null until a table is looked up,
     // 0 while no valid table is chosen.
     QVariant nSeq_TabelaPreco;
@@ -94,6 +109,8 @@ public:
     void Btn_TabelaPrecoClick(QObject *Sender);
     // Visualiza and Imprime: tells them apart by the sender (B_Imprime prints).
     void VisualizaImprime(QObject *Sender);
+    // Reopens the label query on one inventory product line (the product footers' request).
+    void AbreCaixas(double idInventarioProduto);
 
 private:
     void buildControls();

@@ -1,0 +1,232 @@
+// The physical inventory summary on the generated sample (5,000 products, 400,000 labels): the
+// report form's statements and layouts on the embedded host database, as the batch mode and
+// Visualiza run them.
+//
+// Prints, in one run:
+//   figure pdf_total_ms                  batch PDF of ppReport with labels, inventory 1
+//   figure pdf_database_ms               of which stock preparation, report and label queries
+//   figure pdf_layout_ms                 of which pages laid out (label queries taken out)
+//   figure pdf_painting_ms               of which pages painted into the PDF file
+//   figure pdf_pages, pdf_size_kb        pages and size of that PDF
+//   figure visualiza_product_lines[_20]  product lines of the two inventories compared
+//   figure visualiza_first_page_ms       pressing Visualiza until the first preview page is
+//                                        painted (median of five presses after a warming one)
+//   figure visualiza_queries_ms          of which stock preparation and the two queries
+//   figure visualiza_after_queries_ms    the rest: from the queries open to the page painted
+//   figure visualiza_first_page_20_ms    the same for a 20-product inventory
+//   figure visualiza_after_queries_20_ms
+//   ratio  first_page_after_queries_vs_20_products (target <= 2)
+//
+// Usage: bench_inventory_bench [products=5000] [labels=400000]
+
+#include "db/Database.h"
+#include "db/Query.h"
+#include "forms/Dialogs.h"
+#include "forms/U_Preview.h"
+#include "hostdb/SampleData.h"
+#include "report/Devices.h"
+#include "report/FormatSettings.h"
+#include "report/PageViewer.h"
+#include "report/QueryDataSource.h"
+#include "reports/inventory_summary/InventoryReportLayouts.h"
+#include "reports/inventory_summary/ReportQueries.h"
+#include "reports/inventory_summary/U_RSumarioInventarioFisico.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using inventory_summary::InventoryReportLayouts;
+
+double ms(qint64 ns)
+{
+    return double(ns) / 1e6;
+}
+
+void figure(const char *name, double value, const char *unit)
+{
+    std::printf("figure %s %.1f %s\n", name, value, unit);
+    std::fflush(stdout);
+}
+
+QString createSample(const QTemporaryDir &dir, const char *name, int products, int labels)
+{
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    QElapsedTimer timer;
+    timer.start();
+    hostdb::createSampleDatabase(path, QStringLiteral("bench"), {products, labels, 1});
+    std::fprintf(stderr, "sample %s: %d products, %d labels in %.1f s\n", name, products, labels,
+                 timer.elapsed() / 1000.0);
+    return path;
+}
+
+// The batch PDF of ppReport with labels, split into database, layout and painting.
+void batchPdf(const QString &pdfFile)
+{
+    QElapsedTimer total;
+    total.start();
+    QElapsedTimer timer;
+    timer.start();
+    {
+        db::Query prepara(QStringLiteral("data_base"));
+        for (const QString &line : inventory_summary::kPreparaEstoqueSql)
+            prepara.sql().add(line);
+        prepara.paramByName(QStringLiteral("id_inventario")).setAsFloat(1);
+        prepara.execSql();
+    }
+    db::Query relatorio;
+    for (const QString &line : inventory_summary::kRelatorioSql)
+        relatorio.sql().add(line);
+    relatorio.paramByName(QStringLiteral("id_inventario")).setAsFloat(1);
+    relatorio.paramByName(QStringLiteral("p_custo")).setAsInteger(4);
+    relatorio.paramByName(QStringLiteral("p_tabela_preco_estoque")).setAsFloat(0);
+    relatorio.open();
+    db::Query caixas;
+    for (const QString &line : inventory_summary::kCaixasSql)
+        caixas.sql().add(line);
+    caixas.paramByName(QStringLiteral("ID_INVENTARIO_PRODUTO")).setAsFloat(-1);
+    caixas.open();
+    qint64 databaseNs = timer.nsecsElapsed();
+
+    report::QueryDataSource relatorioRows(relatorio);
+    report::QueryDataSource caixasRows(caixas);
+    qint64 labelQueriesNs = 0;
+    InventoryReportLayouts::Labels labels;
+    labels.wanted = [] { return true; };
+    labels.reopen = [&](double line) {
+        QElapsedTimer t;
+        t.start();
+        caixas.close();
+        caixas.paramByName(QStringLiteral("ID_INVENTARIO_PRODUTO")).setAsFloat(line);
+        caixas.open();
+        labelQueriesNs += t.nsecsElapsed();
+    };
+    InventoryReportLayouts layouts(relatorioRows, caixasRows, labels);
+    report::Report &layout = layouts.ppReport;
+
+    timer.restart();
+    const int pages = layout.pageCount();
+    const qint64 layoutNs = timer.nsecsElapsed() - labelQueriesNs;
+    databaseNs += labelQueriesNs;
+
+    timer.restart();
+    report::writePdf(layout, pdfFile, report::PrintRun::Cached);
+    const qint64 paintNs = timer.nsecsElapsed();
+
+    figure("pdf_total_ms", ms(total.nsecsElapsed()), "ms");
+    figure("pdf_database_ms", ms(databaseNs), "ms");
+    figure("pdf_layout_ms", ms(layoutNs), "ms");
+    figure("pdf_painting_ms", ms(paintNs), "ms");
+    figure("pdf_pages", pages, "pages");
+    figure("pdf_size_kb", QFile(pdfFile).size() / 1024.0, "KB");
+}
+
+struct FirstPage
+{
+    double totalMs = 0;
+    double queriesMs = 0; // from the queries open to the page painted
+    int lines = 0;
+};
+
+int productLines(int inventory)
+{
+    db::Query count;
+    count.sql().add(QStringLiteral("select count(*) from quela_pcp.inventario_produto"
+                                   " where id_inventario = :id"));
+    count.paramByName(QStringLiteral("id")).setAsInteger(inventory);
+    count.open();
+    return int(count.field(0).asInteger());
+}
+
+// Visualiza on the report form, labels listed, until the preview has painted its first page.
+FirstPage visualiza(int inventory)
+{
+    inventory_summary::TF_RSumarioInventarioFisico form;
+    form.create();
+    form.edtInventario->setText(QString::number(inventory));
+    form.edtInventarioExit(form.edtInventario);
+    form.cbCaixas->setChecked(true);
+
+    QElapsedTimer timer;
+    qint64 queriesOpenNs = 0;
+    // The label query opens (on the empty line -1) right after the report query.
+    form.Q_Caixas.afterOpen = [&](db::Query &) {
+        if (queriesOpenNs == 0)
+            queriesOpenNs = timer.nsecsElapsed();
+    };
+    qint64 paintedNs = 0;
+    forms::setDialogScript([&](QDialog &dialog) -> std::optional<int> {
+        auto *preview = qobject_cast<forms::TF_Preview *>(&dialog);
+        if (!preview)
+            return std::nullopt;
+        preview->resize(1280, 900);
+        preview->ppViewer1->report()->print(); // what the page field does as the window opens
+        preview->ppViewer1->grab();
+        paintedNs = timer.nsecsElapsed();
+        return 0;
+    });
+    timer.start();
+    form.VisualizaImprime(form.B_Visualiza);
+    forms::setDialogScript({});
+    return {ms(paintedNs), ms(paintedNs - queriesOpenNs), productLines(inventory)};
+}
+
+// The median of five presses, after one that warms the caches as a user's first press would; the
+// machine is shared, so single runs scatter.
+FirstPage medianOfPresses(int inventory)
+{
+    visualiza(inventory);
+    std::vector<FirstPage> runs;
+    for (int i = 0; i < 5; ++i)
+        runs.push_back(visualiza(inventory));
+    std::sort(runs.begin(), runs.end(),
+              [](const FirstPage &a, const FirstPage &b) { return a.queriesMs < b.queriesMs; });
+    return runs[runs.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    report::useLocaleSeparators(QStringLiteral("pt_BR"));
+    const int products = argc > 1 ? std::atoi(argv[1]) : 5000;
+    const int labelCount = argc > 2 ? std::atoi(argv[2]) : 400000;
+
+    QTemporaryDir dir;
+    const QString big = createSample(dir, "big.db", products, labelCount);
+    const QString small = createSample(dir, "small.db", 20, 1600);
+
+    db::Database database(QStringLiteral("Data_Base"), db::BackendKind::Sqlite);
+    database.params = {QStringLiteral("SERVER NAME=") + big};
+    database.open();
+    batchPdf(dir.filePath(QStringLiteral("summary.pdf")));
+
+    const FirstPage large = medianOfPresses(1);
+    database.close();
+    database.params = {QStringLiteral("SERVER NAME=") + small};
+    database.open();
+    const FirstPage few = medianOfPresses(1);
+    database.close();
+
+    figure("visualiza_product_lines", large.lines, "lines");
+    figure("visualiza_product_lines_20", few.lines, "lines");
+    figure("visualiza_first_page_ms", large.totalMs, "ms");
+    figure("visualiza_queries_ms", large.queriesMs > 0 ? large.totalMs - large.queriesMs : 0, "ms");
+    figure("visualiza_after_queries_ms", large.queriesMs, "ms");
+    figure("visualiza_first_page_20_ms", few.totalMs, "ms");
+    figure("visualiza_after_queries_20_ms", few.queriesMs, "ms");
+    std::printf("ratio first_page_after_queries_vs_20_products %.2f\n",
+                few.queriesMs > 0 ? large.queriesMs / few.queriesMs : 0.0);
+    return 0;
+}

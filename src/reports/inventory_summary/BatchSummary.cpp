@@ -1,0 +1,125 @@
+#include "BatchSummary.h"
+
+#include "U_RSumarioInventarioFisico.h"
+#include "forms/AppExceptions.h"
+#include "forms/Dialogs.h"
+#include "forms/controls/RadioGroup.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QToolButton>
+#include <cstdio>
+#include <stdexcept>
+
+namespace inventory_summary {
+
+namespace {
+
+QString environment(const char *name)
+{
+    return qEnvironmentVariable(name).trimmed();
+}
+
+void tell(const QString &text)
+{
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+bool isWholeNumber(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
+// Runs one request; any message the form shows counts as a failure.
+bool fill(TF_RSumarioInventarioFisico &form, const BatchRequest &request, bool &warned)
+{
+    if (!isWholeNumber(request.inventory)) {
+        tell(QStringLiteral("Inventário inválido: '%1'. Informe o código do inventário.")
+                 .arg(request.inventory));
+        return false;
+    }
+    bool numeric = false;
+    const int basis = request.basis.isEmpty() ? int(NaoListar) : request.basis.toInt(&numeric);
+    if (!request.basis.isEmpty() && (!numeric || basis < 0 || basis > NaoListar)) {
+        tell(QStringLiteral("Base de valor inválida: '%1'. Use 0 (Custo Produto), 1 (Custo "
+                            "Médio Ponderado), 2 (Tabela Preço Estoque), 3 (Última Entrada) "
+                            "ou 4 (Não Listar).")
+                 .arg(request.basis));
+        return false;
+    }
+    if (!request.table.isEmpty() && basis != TabelaPrecoEstoque) {
+        tell(QStringLiteral("A tabela de preço só vale para a base 2 (Tabela Preço Estoque)."));
+        return false;
+    }
+
+    form.edtInventario->setText(request.inventory);
+    form.edtInventarioExit(form.edtInventario);
+    if (!form.Q_Inventario.active() || form.Q_Inventario.isEmpty()) {
+        tell(QStringLiteral("Inventário %1 não encontrado.").arg(request.inventory));
+        return false;
+    }
+    form.RadioGroup1->setItemIndex(basis);
+    form.RadioGroup1Click(form.RadioGroup1);
+    if (!request.table.isEmpty()) {
+        form.Ed_TabelaPreco->setText(request.table);
+        form.Ed_TabelaPrecoExit(form.Ed_TabelaPreco);
+    }
+    form.cbCaixas->setChecked(request.labels);
+    if (warned)
+        return false;
+
+    form.ArquivoPDF = request.pdfFile;
+    form.VisualizaImprime(form.B_Visualiza);
+    return !warned;
+}
+
+} // namespace
+
+std::optional<BatchRequest> batchRequestFromEnvironment()
+{
+    if (!qEnvironmentVariableIsSet("SUMARIO_BATCH_PDF"))
+        return std::nullopt;
+    BatchRequest request;
+    request.pdfFile = qEnvironmentVariable("SUMARIO_BATCH_PDF");
+    request.inventory = environment("SUMARIO_BATCH_INVENTORY");
+    request.basis = environment("SUMARIO_BATCH_BASIS");
+    request.table = environment("SUMARIO_BATCH_TABLE");
+    request.labels = environment("SUMARIO_BATCH_LABELS") == QLatin1String("1");
+    return request;
+}
+
+bool runBatch(TF_RSumarioInventarioFisico &form, const BatchRequest &request) noexcept
+{
+    bool written = false;
+    bool warned = false;
+    try {
+        // Nobody is there to answer: each message is written out and ends the request.
+        forms::setMessageScript([&warned](const forms::MessageRequest &message) {
+            tell(message.caption.isEmpty() ? message.text
+                                           : message.caption + QLatin1Char(' ') + message.text);
+            warned = true;
+            return QMessageBox::Ok;
+        });
+        if (request.pdfFile.isEmpty())
+            tell(QStringLiteral("Informe o arquivo PDF do relatório."));
+        else
+            written = fill(form, request, warned);
+    } catch (const forms::EAbort &) {
+        // The form has said why.
+    } catch (...) {
+        tell(forms::exceptionText(std::current_exception()));
+    }
+    form.ArquivoPDF.clear();
+    forms::setMessageScript({});
+    qputenv("SUMARIO_BATCH_STATUS", written ? "ok" : "failed");
+    return written;
+}
+
+} // namespace inventory_summary
