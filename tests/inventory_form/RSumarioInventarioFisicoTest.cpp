@@ -1,6 +1,7 @@
 #include "InventoryFormFixture.h"
 
 #include "forms/controls/RadioGroup.h"
+#include "plugin/LanguageDispatch.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -489,4 +490,15 @@ TEST_F(InventoryFormTest, BothCommandsCheckTheParameters)
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
+} // namespace inventoryform
+
+namespace inventoryform {
+TEST_F(InventoryFormTest, LanguagesChangeTheToolbarButNotTheWindowCaption)
+{
+    plugin::LanguageDispatcher dispatcher;
+    form->siLang_F_Print_Form5->setDispatcher(&dispatcher);
+    dispatcher.setActiveLanguage(3);
+    EXPECT_EQ(form->B_Visualiza->text(), QStringLiteral("&View"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Relatório - Sumário de Inventário"));
+}
 } // namespace inventoryform

@@ -5,6 +5,7 @@
 #include "forms/AppExceptions.h"
 #include "forms/Dialogs.h"
 #include "forms/controls/RadioGroup.h"
+#include "plugin/LanguageDispatch.h"
 #include "plugin/U_QUELA.h"
 #include "report/DisplayFormat.h"
 #include "search/U_PesquisaGlobal5.h"
@@ -113,6 +114,8 @@ TF_RSumarioInventarioFisico::TF_RSumarioInventarioFisico(QWidget *owner)
 {
     setObjectName(QStringLiteral("F_RSumarioInventarioFisico"));
     setWindowTitle(QStringLiteral("Relatório - Sumário de Inventário"));
+    // The window's own caption has no translation; the base's "Report" must not replace it.
+    siLang_F_Print_Form5->addCaption(this, QStringList(3, windowTitle()));
     buildControls();
     for (const QString &line : kInventarioSql)
         Q_Inventario.sql().add(line);
