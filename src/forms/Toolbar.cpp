@@ -149,16 +149,25 @@ void placeToolbar(const ToolbarStrip &strip, int formWidth)
 QToolButton *addToolButton(QToolBar *bar, const QString &objectName, const QString &caption,
                            const QString &hint, Glyph glyph)
 {
-    auto *button = new QToolButton(bar);
+    QToolButton *button = frameworkButton(bar, objectName, caption, hint, glyph,
+                                          QSize(65, kToolbarHeight - 10), QSize(20, 20));
+    bar->addWidget(button);
+    return button;
+}
+
+QToolButton *frameworkButton(QWidget *parent, const QString &objectName, const QString &caption,
+                             const QString &hint, Glyph glyph, QSize size, QSize iconSize)
+{
+    auto *button = new QToolButton(parent);
     button->setObjectName(objectName);
     button->setText(caption);
     button->setToolTip(hint);
     button->setStatusTip(hint);
     button->setIcon(glyphIcon(glyph));
-    button->setIconSize(QSize(20, 20));
+    button->setIconSize(iconSize);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
-    button->setFixedSize(65, kToolbarHeight - 10);
+    button->setFixedSize(size);
     button->setFocusPolicy(Qt::NoFocus); // speed buttons never take the focus
     QFont font = button->font();
     font.setBold(true);
@@ -166,7 +175,6 @@ QToolButton *addToolButton(QToolBar *bar, const QString &objectName, const QStri
     QPalette palette = button->palette();
     palette.setColor(QPalette::ButtonText, QColor(0, 0, 128));
     button->setPalette(palette);
-    bar->addWidget(button);
     return button;
 }
 

@@ -47,6 +47,9 @@ void placeToolbar(const ToolbarStrip &strip, int formWidth);
 // A flat framework button: bold navy caption under its glyph, hint shown as tool tip.
 QToolButton *addToolButton(QToolBar *bar, const QString &objectName, const QString &caption,
                            const QString &hint, Glyph glyph);
+// The same button, outside a tool bar.
+QToolButton *frameworkButton(QWidget *parent, const QString &objectName, const QString &caption,
+                             const QString &hint, Glyph glyph, QSize size, QSize iconSize);
 // A divider of the given width.
 QWidget *addDivider(QToolBar *bar, const QString &objectName, int width);
 

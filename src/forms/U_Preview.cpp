@@ -186,22 +186,8 @@ QWidget *TF_Preview::buildToolBar()
 
     auto framework = [&](const QString &name, const QString &caption, const QString &hint,
                          Glyph glyph) {
-        auto *button = new QToolButton(ToolBar1);
-        button->setObjectName(name);
-        button->setText(caption);
-        button->setToolTip(hint);
-        button->setIcon(glyphIcon(glyph));
-        button->setIconSize(QSize(24, 24));
-        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setAutoRaise(true);
-        button->setFixedSize(65, 50);
-        button->setFocusPolicy(Qt::NoFocus);
-        QFont font = button->font();
-        font.setBold(true);
-        button->setFont(font);
-        QPalette palette = button->palette();
-        palette.setColor(QPalette::ButtonText, QColor(0, 0, 128));
-        button->setPalette(palette);
+        QToolButton *button =
+            frameworkButton(ToolBar1, name, caption, hint, glyph, QSize(65, 50), QSize(24, 24));
         bar->addWidget(button);
         return button;
     };
