@@ -9,9 +9,9 @@ const PagePainter::DeviceFont &PagePainter::deviceFont(int index)
     std::optional<DeviceFont> &slot = m_deviceFonts[index];
     if (!slot) {
         // Sized so that points follow the millimetre scale, whatever the device's own dpi.
-        const Font &spec = m_fonts[index];
-        QFont font = spec.toQFont();
-        font.setPointSizeF(spec.size * m_dotsPerMm * 25.4 / m_device->logicalDpiY());
+        const Font &design = m_fonts[index];
+        QFont font = design.toQFont();
+        font.setPointSizeF(design.size * m_dotsPerMm * 25.4 / m_device->logicalDpiY());
         QFontMetricsF metrics(font, m_device);
         slot.emplace(DeviceFont{font, metrics, metrics.ascent()});
     }
