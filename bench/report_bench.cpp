@@ -23,6 +23,7 @@
 #include "report/Pipeline.h"
 #include "report/Report.h"
 #include "report/SubReport.h"
+#include "reports/inventory_summary/ReportQueries.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -42,32 +43,7 @@ using namespace report;
 
 namespace {
 
-const QStringList reportFields{"USUARIO",
-                               "ID_INVENTARIO",
-                               "DATA",
-                               "DATA_INICIO_CONTAGEM",
-                               "DATA_FIM_CONTAGEM",
-                               "CODIGO_ALMOXARIFADO",
-                               "CODIGO_EMPRESA",
-                               "DESCRICAO_SITUACAO",
-                               "ALMOXARIFADO",
-                               "ID_INVENTARIO_PRODUTO",
-                               "CODIGO_PRODUTO",
-                               "CODIGO_MATERIAL",
-                               "SEQUENCIAL_PRODUTO",
-                               "DESCRICAO",
-                               "SALDO_ANTERIOR_KG",
-                               "SALDO_ANTERIOR_UN",
-                               "CONTAGEM_KG",
-                               "CONTAGEM_UN",
-                               "DIVERGENCIA_KG",
-                               "DIVERGENCIA_UN",
-                               "DATA_SALDO_ANTERIOR",
-                               "DATA_BASE_ESTOQUE",
-                               "VALOR_UNITARIO",
-                               "VALOR_TOTAL_ANTERIOR",
-                               "VALOR_TOTAL_OONTAGEM",
-                               "VALOR_TOTAL_DIVERGENCIA"};
+const QStringList &reportFields = inventory_summary::kRelatorioColumns;
 
 // All labels of the inventory in one table; a product line's labels are a slice of it, chosen
 // in the group footer's handler the way the label query is reopened there.

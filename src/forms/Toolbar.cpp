@@ -149,33 +149,39 @@ void placeToolbar(const ToolbarStrip &strip, int formWidth)
 QToolButton *addToolButton(QToolBar *bar, const QString &objectName, const QString &caption,
                            const QString &hint, Glyph glyph)
 {
-    QToolButton *button = frameworkButton(bar, objectName, caption, hint, glyph,
+    QToolButton *button = frameworkButton(bar, objectName, caption, hint, glyphIcon(glyph),
                                           QSize(65, kToolbarHeight - 10), QSize(20, 20));
     bar->addWidget(button);
     return button;
 }
 
 QToolButton *frameworkButton(QWidget *parent, const QString &objectName, const QString &caption,
-                             const QString &hint, Glyph glyph, QSize size, QSize iconSize)
+                             const QString &hint, const QIcon &icon, QSize size, QSize iconSize)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(objectName);
     button->setText(caption);
     button->setToolTip(hint);
     button->setStatusTip(hint);
-    button->setIcon(glyphIcon(glyph));
-    button->setIconSize(iconSize);
+    button->setIcon(icon);
+    if (iconSize.isValid())
+        button->setIconSize(iconSize);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
     button->setFixedSize(size);
     button->setFocusPolicy(Qt::NoFocus); // speed buttons never take the focus
-    QFont font = button->font();
-    font.setBold(true);
-    button->setFont(font);
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, QColor(0, 0, 128));
-    button->setPalette(palette);
+    setBoldNavy(button, QPalette::ButtonText);
     return button;
+}
+
+void setBoldNavy(QWidget *widget, QPalette::ColorRole role)
+{
+    QFont font = widget->font();
+    font.setBold(true);
+    widget->setFont(font);
+    QPalette palette = widget->palette();
+    palette.setColor(role, QColor(0, 0, 128));
+    widget->setPalette(palette);
 }
 
 QWidget *addDivider(QToolBar *bar, const QString &objectName, int width)

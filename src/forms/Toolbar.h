@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QPalette>
 #include <QString>
 
 class QFrame;
@@ -47,9 +48,12 @@ void placeToolbar(const ToolbarStrip &strip, int formWidth);
 // A flat framework button: bold navy caption under its glyph, hint shown as tool tip.
 QToolButton *addToolButton(QToolBar *bar, const QString &objectName, const QString &caption,
                            const QString &hint, Glyph glyph);
-// The same button, outside a tool bar.
+// The same button, outside a tool bar; an invalid iconSize keeps the style's own.
 QToolButton *frameworkButton(QWidget *parent, const QString &objectName, const QString &caption,
-                             const QString &hint, Glyph glyph, QSize size, QSize iconSize);
+                             const QString &hint, const QIcon &icon, QSize size,
+                             QSize iconSize = {});
+// The framework's emphasis: bold text in navy, in the given colour role.
+void setBoldNavy(QWidget *widget, QPalette::ColorRole role);
 // A divider of the given width.
 QWidget *addDivider(QToolBar *bar, const QString &objectName, int width);
 

@@ -186,8 +186,8 @@ QWidget *TF_Preview::buildToolBar()
 
     auto framework = [&](const QString &name, const QString &caption, const QString &hint,
                          Glyph glyph) {
-        QToolButton *button =
-            frameworkButton(ToolBar1, name, caption, hint, glyph, QSize(65, 50), QSize(24, 24));
+        QToolButton *button = frameworkButton(ToolBar1, name, caption, hint, glyphIcon(glyph),
+                                              QSize(65, 50), QSize(24, 24));
         bar->addWidget(button);
         return button;
     };

@@ -38,21 +38,7 @@ public:
 QToolButton *toolButton(QWidget *parent, const QString &name, const QString &caption,
                         const QIcon &icon)
 {
-    auto *button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setText(caption);
-    button->setIcon(icon);
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setFixedSize(65, 40);
-    QFont font = button->font();
-    font.setBold(true);
-    button->setFont(font);
-    QPalette navy = button->palette();
-    navy.setColor(QPalette::ButtonText, QColor(0, 0, 128));
-    button->setPalette(navy);
-    return button;
+    return forms::frameworkButton(parent, name, caption, {}, icon, QSize(65, 40));
 }
 
 QAction *menuItem(QMenu *menu, const QString &name, const QString &caption, Qt::Key key)

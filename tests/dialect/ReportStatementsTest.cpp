@@ -1,4 +1,5 @@
 #include "DialectDb.h"
+#include "reports/inventory_summary/ReportQueries.h"
 
 #include "hostdb/HostSchema.h"
 
@@ -201,32 +202,7 @@ TEST_F(ReportStatements, inventoryLookup)
 TEST_F(ReportStatements, reportQueryRunsWithOracleColumnsAndValues)
 {
     const Rows rows = relatorio(1);
-    EXPECT_EQ(rows.columns, QStringList({"USUARIO",
-                                         "ID_INVENTARIO",
-                                         "DATA",
-                                         "DATA_INICIO_CONTAGEM",
-                                         "DATA_FIM_CONTAGEM",
-                                         "CODIGO_ALMOXARIFADO",
-                                         "CODIGO_EMPRESA",
-                                         "DESCRICAO_SITUACAO",
-                                         "ALMOXARIFADO",
-                                         "ID_INVENTARIO_PRODUTO",
-                                         "CODIGO_PRODUTO",
-                                         "CODIGO_MATERIAL",
-                                         "SEQUENCIAL_PRODUTO",
-                                         "DESCRICAO",
-                                         "SALDO_ANTERIOR_KG",
-                                         "SALDO_ANTERIOR_UN",
-                                         "CONTAGEM_KG",
-                                         "CONTAGEM_UN",
-                                         "DIVERGENCIA_KG",
-                                         "DIVERGENCIA_UN",
-                                         "DATA_SALDO_ANTERIOR",
-                                         "DATA_BASE_ESTOQUE",
-                                         "VALOR_UNITARIO",
-                                         "VALOR_TOTAL_ANTERIOR",
-                                         "VALOR_TOTAL_OONTAGEM",
-                                         "VALOR_TOTAL_DIVERGENCIA"}));
+    EXPECT_EQ(rows.columns, inventory_summary::kRelatorioColumns);
     ASSERT_EQ(rows.rows.size(), 2);
     auto at = [&](int row, const char *column) {
         return rows.rows[row].value(rows.columns.indexOf(column));

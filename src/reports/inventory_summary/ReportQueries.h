@@ -6,6 +6,9 @@
 // them; the report form, the batch mode and the benchmarks all send these same texts.
 namespace inventory_summary {
 
+// clang-format off
+// The statements stay one line per line of text, exactly as sent.
+
 // One line per inventory product line; parameters p_custo, p_tabela_preco_estoque, id_inventario.
 inline const QStringList kRelatorioSql = {
     QStringLiteral("select z.*"),
@@ -145,5 +148,35 @@ inline const QStringList kPreparaEstoqueSql = {
     QStringLiteral("   quela_pcp.pkg_inventario.obter_estoque_fisico_atual(:id_inventario ); "),
     QStringLiteral(" end;                                                                    "),
 };
+
+// clang-format on
+
+// The columns the report query returns, in the order of its field list.
+inline const QStringList kRelatorioColumns = {"USUARIO",
+                                              "ID_INVENTARIO",
+                                              "DATA",
+                                              "DATA_INICIO_CONTAGEM",
+                                              "DATA_FIM_CONTAGEM",
+                                              "CODIGO_ALMOXARIFADO",
+                                              "CODIGO_EMPRESA",
+                                              "DESCRICAO_SITUACAO",
+                                              "ALMOXARIFADO",
+                                              "ID_INVENTARIO_PRODUTO",
+                                              "CODIGO_PRODUTO",
+                                              "CODIGO_MATERIAL",
+                                              "SEQUENCIAL_PRODUTO",
+                                              "DESCRICAO",
+                                              "SALDO_ANTERIOR_KG",
+                                              "SALDO_ANTERIOR_UN",
+                                              "CONTAGEM_KG",
+                                              "CONTAGEM_UN",
+                                              "DIVERGENCIA_KG",
+                                              "DIVERGENCIA_UN",
+                                              "DATA_SALDO_ANTERIOR",
+                                              "DATA_BASE_ESTOQUE",
+                                              "VALOR_UNITARIO",
+                                              "VALOR_TOTAL_ANTERIOR",
+                                              "VALOR_TOTAL_OONTAGEM",
+                                              "VALOR_TOTAL_DIVERGENCIA"};
 
 } // namespace inventory_summary

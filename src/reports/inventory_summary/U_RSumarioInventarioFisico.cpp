@@ -4,6 +4,7 @@
 #include "db/DbTypes.h"
 #include "forms/AppExceptions.h"
 #include "forms/Dialogs.h"
+#include "forms/Toolbar.h"
 #include "forms/controls/RadioGroup.h"
 #include "plugin/LanguageDispatch.h"
 #include "plugin/U_QUELA.h"
@@ -41,12 +42,7 @@ QLabel *captionLabel(QWidget *form, const QString &name, const QString &caption)
 QLabel *valueLabel(QWidget *form, const QString &name, const QString &caption)
 {
     QLabel *label = captionLabel(form, name, caption);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    label->setPalette(palette);
+    forms::setBoldNavy(label, QPalette::WindowText);
     return label;
 }
 
