@@ -5,6 +5,7 @@
 #include "Report.h"
 
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <cmath>
 
@@ -39,6 +40,7 @@ void PageViewer::onPagesReset()
 {
     m_cache.clear();
     m_page = -1;
+    m_highlights.clear();
     updateLayout();
     if (m_report && m_report->pagesProduced() > 0)
         showPage(0);
@@ -82,6 +84,8 @@ void PageViewer::showPage(int index)
 {
     const bool changed = index != m_page;
     m_page = index;
+    if (changed)
+        m_highlights.clear();
     updateStatus();
     viewport()->update();
     if (changed)
@@ -92,15 +96,52 @@ void PageViewer::updateStatus()
 {
     QString status;
     if (m_report && m_page >= 0) {
-        status = m_report->isComplete() ? QStringLiteral("Página %1 de %2")
-                                              .arg(absolutePageNo())
-                                              .arg(m_report->pagesProduced())
-                                        : QStringLiteral("Página %1").arg(absolutePageNo());
+        status = m_report->isComplete()
+                     ? m_statusTotalFormat.arg(absolutePageNo()).arg(m_report->pagesProduced())
+                     : m_statusFormat.arg(absolutePageNo());
     }
     if (status != m_status) {
         m_status = status;
         emit statusChanged(m_status);
     }
+}
+
+void PageViewer::setStatusFormat(const QString &format)
+{
+    m_statusFormat = format;
+    updateStatus();
+}
+
+void PageViewer::setStatusTotalFormat(const QString &format)
+{
+    m_statusTotalFormat = format;
+    updateStatus();
+}
+
+void PageViewer::setHighlights(std::vector<QRectF> boxes, int current)
+{
+    m_highlights = std::move(boxes);
+    m_currentHighlight = current;
+    viewport()->update();
+}
+
+void PageViewer::ensureVisible(const QRectF &box)
+{
+    const double d = screenDotsPerMm() * scaleFactor();
+    const QRect page = pageRect(); // in the viewport, at the present scroll position
+    const QRectF seen(page.x() + box.x() * d, page.y() + box.y() * d, box.width() * d,
+                      box.height() * d);
+    const int margin = m_deadSpace;
+    if (seen.top() < margin)
+        setVerticalPosition(verticalPosition() + int(std::floor(seen.top())) - margin);
+    else if (seen.bottom() > visibleHeight() - margin)
+        setVerticalPosition(verticalPosition() + int(std::ceil(seen.bottom())) - visibleHeight() +
+                            margin);
+    if (seen.left() < margin)
+        setHorizontalPosition(horizontalPosition() + int(std::floor(seen.left())) - margin);
+    else if (seen.right() > visibleWidth() - margin)
+        setHorizontalPosition(horizontalPosition() + int(std::ceil(seen.right())) - visibleWidth() +
+                              margin);
 }
 
 void PageViewer::setZoomSetting(ZoomSetting setting)
@@ -123,8 +164,19 @@ int PageViewer::zoomPercentage() const
 
 void PageViewer::print()
 {
-    if (m_report)
+    if (!m_report)
+        return;
+    if (!m_report->failed()) {
         printToPrinter(*m_report, PrintRun::Cached);
+        return;
+    }
+    // A run stopped by an error prints from its first row again, never as far as it got; the
+    // new run's pages are shown afterwards, however far it gets.
+    const auto reshow = qScopeGuard([this] {
+        if (m_page < 0)
+            onPagesReset();
+    });
+    printToPrinter(*m_report, PrintRun::Fresh);
 }
 
 int PageViewer::verticalPosition() const
@@ -284,6 +336,18 @@ void PageViewer::paintEvent(QPaintEvent *)
         return;
     const QRect page = pageRect();
     painter.drawPixmap(page.topLeft(), pagePixmap(m_page));
+    if (m_highlights.empty())
+        return;
+    // Multiplied, so the marked text stays black on its colour.
+    painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+    const double d = screenDotsPerMm() * scaleFactor();
+    for (size_t i = 0; i < m_highlights.size(); ++i) {
+        const QRectF &box = m_highlights[i];
+        painter.fillRect(QRectF(page.x() + box.x() * d, page.y() + box.y() * d, box.width() * d,
+                                box.height() * d),
+                         int(i) == m_currentHighlight ? QColor(255, 150, 50)
+                                                      : QColor(255, 235, 60));
+    }
 }
 
 void PageViewer::resizeEvent(QResizeEvent *event)

@@ -4,7 +4,9 @@
 #include <QColor>
 #include <QPixmap>
 #include <QPointer>
+#include <QRectF>
 #include <list>
+#include <vector>
 
 namespace report {
 
@@ -21,6 +23,10 @@ class Report;
 class PageViewer : public QAbstractScrollArea
 {
     Q_OBJECT
+    // The status text while the page count is unknown (%1 the page) and once it is known (%2
+    // the count), in the language of the window.
+    Q_PROPERTY(QString statusFormat READ statusFormat WRITE setStatusFormat)
+    Q_PROPERTY(QString statusTotalFormat READ statusTotalFormat WRITE setStatusTotalFormat)
 
 public:
     enum class ZoomSetting { WholePage, PageWidth, Percentage };
@@ -40,6 +46,19 @@ public:
     void gotoPage(int pageNo);
     int absolutePageNo() const { return m_page + 1; } // 0 while nothing is shown
     const QString &statusText() const { return m_status; }
+    const QString &statusFormat() const { return m_statusFormat; }
+    void setStatusFormat(const QString &format);
+    const QString &statusTotalFormat() const { return m_statusTotalFormat; }
+    void setStatusTotalFormat(const QString &format);
+    // Brings the status up to date after pages were produced elsewhere (in the background).
+    void updateStatus();
+
+    // Boxes in millimetres on the page shown, painted as marked text; `current` (an index into
+    // them, or -1) stands out. A page change or a new run clears them.
+    void setHighlights(std::vector<QRectF> boxes, int current);
+    const std::vector<QRectF> &highlights() const { return m_highlights; }
+    // Scrolls the least needed so that a box (millimetres on the page shown) is in view.
+    void ensureVisible(const QRectF &box);
 
     ZoomSetting zoomSetting() const { return m_zoomSetting; }
     void setZoomSetting(ZoomSetting setting);
@@ -79,7 +98,6 @@ protected:
 private:
     void onPagesReset();
     void showPage(int index);
-    void updateStatus();
     void updateLayout();
     double screenDotsPerMm() const;
     double scaleFactor() const; // 1.0 = real size on screen
@@ -90,6 +108,10 @@ private:
     QPointer<Report> m_report;
     int m_page = -1; // 0-based, -1: nothing shown
     QString m_status;
+    QString m_statusFormat = QStringLiteral("Página %1");
+    QString m_statusTotalFormat = QStringLiteral("Página %1 de %2");
+    std::vector<QRectF> m_highlights;
+    int m_currentHighlight = -1;
     ZoomSetting m_zoomSetting = ZoomSetting::PageWidth;
     int m_percentage = 100;
     QColor m_background;

@@ -31,7 +31,18 @@ Generator &Report::generator()
 void Report::resetPages()
 {
     m_generator.reset();
+    m_failed = false;
     ++m_run;
+}
+
+// A run that failed half-way is not resumed. Pages already produced stay to be seen and the run
+// ends with them; a run that produced none starts again at the next request.
+void Report::stopAfterError()
+{
+    if (pagesProduced() > 0)
+        m_failed = true;
+    else
+        resetPages();
 }
 
 void Report::regenerate()
@@ -44,11 +55,12 @@ bool Report::hasPage(int index)
 {
     if (index < 0)
         return false;
+    if (m_failed)
+        return index < pagesProduced();
     try {
         generator().produceUntil(index + 1);
     } catch (...) {
-        // A run that failed half-way is not resumed: the next request starts it again.
-        resetPages();
+        stopAfterError();
         throw;
     }
     return index < m_generator->completedPages();
@@ -63,10 +75,12 @@ const Page &Report::page(int index)
 
 int Report::pageCount()
 {
+    if (m_failed)
+        return pagesProduced();
     try {
         generator().produceAll();
     } catch (...) {
-        resetPages();
+        stopAfterError();
         throw;
     }
     return m_generator->completedPages();

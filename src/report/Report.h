@@ -108,13 +108,15 @@ public:
     void print();
 
     // Pages, produced as far as needed. Errors of the run (a database error in a band
-    // handler, a missing field) come out of these calls.
+    // handler, a missing field) come out of these calls. A run that fails after its first page
+    // stops there: its pages stay and these calls answer from them without running again.
     const Page &page(int index); // raises ReportError for an index past the last page
     bool hasPage(int index);     // produces up to `index` to answer
     int pageCount();             // produces every page
     int pagesProduced() const;
     bool isComplete() const;
     bool isStarted() const { return m_generator != nullptr; }
+    bool failed() const { return m_failed; } // stopped at an error, keeping its pages
     // Changes whenever the cached pages are dropped, so viewers know their pictures are stale.
     int run() const { return m_run; }
     // The pages produced so far and their fonts (complete once pageCount() was called).
@@ -130,6 +132,7 @@ signals:
 private:
     Generator &generator();
     void resetPages();
+    void stopAfterError();
 
     QSizeF m_paperSize{210.079, 296.863};
     Orientation m_orientation = Orientation::Portrait;
@@ -153,6 +156,7 @@ private:
 
     std::unique_ptr<Generator> m_generator;
     int m_run = 0;
+    bool m_failed = false;
 };
 
 } // namespace report
