@@ -1,8 +1,12 @@
 #include "U_Preview.h"
 
 #include "AppExceptions.h"
+#include "FindBox.h"
 #include "Toolbar.h"
 #include "controls/NumEdit.h"
+#include "plugin/LanguageDispatch.h"
+#include "plugin/U_Datamodule_Library.h"
+#include "report/BackgroundLayout.h"
 #include "report/PageViewer.h"
 #include "report/Report.h"
 
@@ -166,6 +170,7 @@ TF_Preview::TF_Preview(QWidget *owner) : TForm(owner)
             [this] { runGuarded([this] { ppViewer1PageChange(ppViewer1); }); });
     connect(ppViewer1, &report::PageViewer::statusChanged, this,
             [this] { runGuarded([this] { ppViewer1StatusChange(ppViewer1); }); });
+    buildFindAndBackground(layout);
 }
 
 TF_Preview::~TF_Preview()
@@ -195,6 +200,9 @@ QWidget *TF_Preview::buildToolBar()
                        QStringLiteral("Fechar a janela"), Glyph::Exit);
     B_Imprime = framework(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
                           QStringLiteral("Imprimir o relatório"), Glyph::Print);
+    B_Localiza =
+        framework(QStringLiteral("B_Localiza"), QStringLiteral("&Localiza"),
+                  QStringLiteral("Localizar um texto no relatório (Ctrl+F)"), Glyph::Search);
     auto *ToolButton7 = new QWidget(ToolBar1);
     ToolButton7->setObjectName(QStringLiteral("ToolButton7"));
     ToolButton7->setFixedWidth(8);
@@ -253,6 +261,7 @@ QWidget *TF_Preview::buildToolBar()
 void TF_Preview::Execute(report::Report &Report)
 {
     ppViewer1->setReport(&Report);
+    Background->setReport(&Report);
     setWindowState(windowState() | Qt::WindowMaximized);
     showModal();
 }
@@ -397,6 +406,44 @@ void TF_Preview::B_ImprimeClick(QObject *)
 void TF_Preview::B_SairClick(QObject *)
 {
     close();
+}
+
+// The find box sits between the pages and the status line. The rest of the report is produced
+// in the background once the first page is shown; closing the window stops it, and an error
+// in it reaches the exception handling once while the pages produced stay.
+void TF_Preview::buildFindAndBackground(QVBoxLayout *layout)
+{
+    FindBox1 = new FindBox(this, ppViewer1);
+    layout->insertWidget(layout->indexOf(ppViewer1) + 1, FindBox1);
+    bindEvent(B_Localiza, QStringLiteral("OnClick"), QStringLiteral("B_LocalizaClick"),
+              [this](QObject *) { FindBox1->open(); });
+
+    Background = new report::BackgroundLayout(this);
+    Background->setObjectName(QStringLiteral("Background"));
+    connect(Background, &report::BackgroundLayout::progressed, FindBox1, &FindBox::pagesAdded);
+    connect(Background, &report::BackgroundLayout::finished, ppViewer1,
+            &report::PageViewer::updateStatus);
+    connect(Background, &report::BackgroundLayout::failed, this, &handleException);
+    connect(this, &QDialog::finished, Background, &report::BackgroundLayout::stop);
+
+    siLang_F_Preview = new plugin::WindowTranslation(
+        this,
+        plugin::DataModule_Library ? &plugin::DataModule_Library->siLangDispatcher_Main : nullptr);
+    siLang_F_Preview->setObjectName(QStringLiteral("siLang_F_Preview"));
+    siLang_F_Preview->addProperty(
+        ppViewer1, "statusFormat",
+        {QStringLiteral("Página %1"), QStringLiteral("Página %1"), QStringLiteral("Page %1")});
+    siLang_F_Preview->addProperty(ppViewer1, "statusTotalFormat",
+                                  {QStringLiteral("Página %1 de %2"),
+                                   QStringLiteral("Página %1 de %2"),
+                                   QStringLiteral("Page %1 of %2")});
+    siLang_F_Preview->addCaption(B_Localiza, {QStringLiteral("&Localiza"),
+                                              QStringLiteral("&Buscar"), QStringLiteral("&Find")});
+    siLang_F_Preview->addHint(B_Localiza,
+                              {QStringLiteral("Localizar um texto no relatório (Ctrl+F)"),
+                               QStringLiteral("Buscar un texto en el informe (Ctrl+F)"),
+                               QStringLiteral("Find a text in the report (Ctrl+F)")});
+    FindBox1->addTranslations(*siLang_F_Preview);
 }
 
 } // namespace forms

@@ -6,14 +6,21 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QToolButton;
+class QVBoxLayout;
+
+namespace plugin {
+class WindowTranslation;
+}
 
 namespace report {
+class BackgroundLayout;
 class PageViewer;
 class Report;
 } // namespace report
 
 namespace forms {
 
+class FindBox;
 class TNumEdit;
 
 // The plug-in's own window for a finished report on screen: paging, a page field, zoom, printing
@@ -41,6 +48,11 @@ public:
     report::PageViewer *ppViewer1 = nullptr;
     QLabel *L_Status = nullptr;
     QMenu *PopupMenu1 = nullptr;
+    // Finding a text in the pages, and the rest of the pages produced while the first is shown.
+    QToolButton *B_Localiza = nullptr;
+    FindBox *FindBox1 = nullptr;
+    report::BackgroundLayout *Background = nullptr;
+    plugin::WindowTranslation *siLang_F_Preview = nullptr;
 
     // Published handlers.
     void FormShow(QObject *Sender);
@@ -55,6 +67,7 @@ public:
 
 private:
     QWidget *buildToolBar();
+    void buildFindAndBackground(QVBoxLayout *layout);
     void scrollBy(int steps);
     void scrollToTop();
     void scrollToBottom();
