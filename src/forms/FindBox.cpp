@@ -215,27 +215,22 @@ void FindBox::showCurrent()
     if (m_viewer->absolutePageNo() != match.page + 1)
         m_viewer->gotoPage(match.page + 1);
     markShownPage();
-    const report::Document &document = m_viewer->report()->document();
-    m_viewer->ensureVisible(report::matchBox(document.pages[match.page], document.fonts, match));
+    m_viewer->ensureVisible(match);
 }
 
 void FindBox::markShownPage()
 {
-    std::vector<QRectF> boxes;
     int current = -1;
-    report::Report *report = m_viewer->report();
     const int shown = m_viewer->absolutePageNo() - 1;
-    if (report && !isHidden() && shown >= 0 && shown < report->pagesProduced()) {
-        const auto from = std::lower_bound(m_matches.begin(), m_matches.end(), shown, onPage);
-        const auto to = std::lower_bound(from, m_matches.end(), shown + 1, onPage);
-        const report::Document &document = report->document();
-        for (auto it = from; it != to; ++it) {
-            if (it - m_matches.begin() == m_current)
-                current = int(boxes.size());
-            boxes.push_back(report::matchBox(document.pages[shown], document.fonts, *it));
-        }
+    auto from = m_matches.end();
+    auto to = from;
+    if (!isHidden() && shown >= 0) {
+        from = std::lower_bound(m_matches.begin(), m_matches.end(), shown, onPage);
+        to = std::lower_bound(from, m_matches.end(), shown + 1, onPage);
+        if (m_current >= from - m_matches.begin() && m_current < to - m_matches.begin())
+            current = m_current - int(from - m_matches.begin());
     }
-    m_viewer->setHighlights(std::move(boxes), current);
+    m_viewer->setHighlights(std::vector<Match>(from, to), current);
 }
 
 void FindBox::updateCount()

@@ -4,6 +4,42 @@
 
 namespace report {
 
+namespace {
+double alignedLeft(Align align, double left, double width, double textWidth)
+{
+    if (align == Align::Right)
+        return left + width - textWidth;
+    if (align == Align::Center)
+        return left + (width - textWidth) / 2;
+    return left;
+}
+} // namespace
+
+void PagePainter::useDevice(const QPaintDevice *device, double dotsPerMm)
+{
+    if (device != m_device || dotsPerMm != m_dotsPerMm) {
+        m_device = device;
+        m_dotsPerMm = dotsPerMm;
+        m_deviceFonts.clear();
+    }
+    m_deviceFonts.resize(m_fonts.size());
+}
+
+QRectF PagePainter::textSpan(const QPaintDevice &device, const Page &page, const DisplayItem &item,
+                             int start, int length, double dotsPerMm)
+{
+    useDevice(&device, dotsPerMm);
+    const DeviceFont &font = deviceFont(item.font);
+    const QString text =
+        QString::fromRawData(page.text.constData() + item.textStart, item.textLength);
+    const double d = dotsPerMm;
+    const double left =
+        alignedLeft(item.align, item.x * d, item.w * d, font.metrics.horizontalAdvance(text)) +
+        font.metrics.horizontalAdvance(text.left(start));
+    return QRectF(left, item.y * d, font.metrics.horizontalAdvance(text.mid(start, length)),
+                  std::min(double(item.h) * d, font.metrics.height()));
+}
+
 const PagePainter::DeviceFont &PagePainter::deviceFont(int index)
 {
     std::optional<DeviceFont> &slot = m_deviceFonts[index];
@@ -20,12 +56,7 @@ const PagePainter::DeviceFont &PagePainter::deviceFont(int index)
 
 void PagePainter::paint(QPainter &painter, const Page &page, double dotsPerMm, QPointF origin)
 {
-    if (painter.device() != m_device || dotsPerMm != m_dotsPerMm) {
-        m_device = painter.device();
-        m_dotsPerMm = dotsPerMm;
-        m_deviceFonts.clear();
-    }
-    m_deviceFonts.resize(m_fonts.size());
+    useDevice(painter.device(), dotsPerMm);
 
     const double d = dotsPerMm;
     const double ox = origin.x();
@@ -54,11 +85,7 @@ void PagePainter::paint(QPainter &painter, const Page &page, double dotsPerMm, Q
             const double top = oy + item.y * d;
             const double width = item.w * d;
             const double textWidth = font->metrics.horizontalAdvance(text);
-            double x = left;
-            if (item.align == Align::Right)
-                x = left + width - textWidth;
-            else if (item.align == Align::Center)
-                x = left + (width - textWidth) / 2;
+            const double x = alignedLeft(item.align, left, width, textWidth);
             const QPointF baseline(x, top + font->ascent);
             if (!(item.flags & DisplayItem::NoClip) && textWidth > width + tolerance) {
                 painter.save();

@@ -22,6 +22,12 @@ public:
     // device units per millimetre.
     void paint(QPainter &painter, const Page &page, double dotsPerMm, QPointF origin = {});
 
+    // Where characters [start, start + length) of a text item of `page` fall when it is painted
+    // on `device` at `dotsPerMm`: a box in device units from the paper's corner, measured with
+    // the device's own fonts as paint() places them.
+    QRectF textSpan(const QPaintDevice &device, const Page &page, const DisplayItem &item,
+                    int start, int length, double dotsPerMm);
+
 private:
     struct DeviceFont
     {
@@ -30,6 +36,7 @@ private:
         double ascent;
     };
     const DeviceFont &deviceFont(int index);
+    void useDevice(const QPaintDevice *device, double dotsPerMm);
 
     const std::vector<Font> &m_fonts;
     std::vector<std::optional<DeviceFont>> m_deviceFonts;

@@ -118,19 +118,31 @@ void PageViewer::setStatusTotalFormat(const QString &format)
     updateStatus();
 }
 
-void PageViewer::setHighlights(std::vector<QRectF> boxes, int current)
+void PageViewer::setHighlights(std::vector<TextFinder::Match> matches, int current)
 {
-    m_highlights = std::move(boxes);
+    m_highlights = std::move(matches);
     m_currentHighlight = current;
     viewport()->update();
 }
 
-void PageViewer::ensureVisible(const QRectF &box)
+QRectF PageViewer::highlightRect(const TextFinder::Match &match) const
 {
-    const double d = screenDotsPerMm() * scaleFactor();
-    const QRect page = pageRect(); // in the viewport, at the present scroll position
-    const QRectF seen(page.x() + box.x() * d, page.y() + box.y() * d, box.width() * d,
-                      box.height() * d);
+    if (!m_report || match.page != m_page || m_page >= m_report->pagesProduced())
+        return {};
+    // Measured with the screen's fonts: at small zooms they are wider than the layout's.
+    const Document &document = m_report->document();
+    const Page &page = document.pages[m_page];
+    const QRectF span = PagePainter(document.fonts)
+                            .textSpan(*viewport(), page, page.items[match.item], match.start,
+                                      match.length, screenDotsPerMm() * scaleFactor());
+    return span.translated(pageRect().topLeft());
+}
+
+void PageViewer::ensureVisible(const TextFinder::Match &match)
+{
+    const QRectF seen = highlightRect(match);
+    if (seen.isNull())
+        return;
     const int margin = m_deadSpace;
     if (seen.top() < margin)
         setVerticalPosition(verticalPosition() + int(std::floor(seen.top())) - margin);
@@ -340,13 +352,10 @@ void PageViewer::paintEvent(QPaintEvent *)
         return;
     // Multiplied, so the marked text stays black on its colour.
     painter.setCompositionMode(QPainter::CompositionMode_Multiply);
-    const double d = screenDotsPerMm() * scaleFactor();
     for (size_t i = 0; i < m_highlights.size(); ++i) {
-        const QRectF &box = m_highlights[i];
-        painter.fillRect(QRectF(page.x() + box.x() * d, page.y() + box.y() * d, box.width() * d,
-                                box.height() * d),
-                         int(i) == m_currentHighlight ? QColor(255, 150, 50)
-                                                      : QColor(255, 235, 60));
+        painter.fillRect(highlightRect(m_highlights[i]), int(i) == m_currentHighlight
+                                                             ? QColor(255, 150, 50)
+                                                             : QColor(255, 235, 60));
     }
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "TextFinder.h"
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QPixmap>
+
 #include <QPointer>
-#include <QRectF>
 #include <list>
 #include <vector>
 
@@ -53,12 +54,14 @@ public:
     // Brings the status up to date after pages were produced elsewhere (in the background).
     void updateStatus();
 
-    // Boxes in millimetres on the page shown, painted as marked text; `current` (an index into
-    // them, or -1) stands out. A page change or a new run clears them.
-    void setHighlights(std::vector<QRectF> boxes, int current);
-    const std::vector<QRectF> &highlights() const { return m_highlights; }
-    // Scrolls the least needed so that a box (millimetres on the page shown) is in view.
-    void ensureVisible(const QRectF &box);
+    // Found texts of the page shown, painted as marked; `current` (an index into them, or -1)
+    // stands out. A page change or a new run clears them.
+    void setHighlights(std::vector<TextFinder::Match> matches, int current);
+    const std::vector<TextFinder::Match> &highlights() const { return m_highlights; }
+    // Where a found text of the page shown is painted, in viewport pixels.
+    QRectF highlightRect(const TextFinder::Match &match) const;
+    // Scrolls the least needed so that a found text of the page shown is in view.
+    void ensureVisible(const TextFinder::Match &match);
 
     ZoomSetting zoomSetting() const { return m_zoomSetting; }
     void setZoomSetting(ZoomSetting setting);
@@ -110,7 +113,7 @@ private:
     QString m_status;
     QString m_statusFormat = QStringLiteral("Página %1");
     QString m_statusTotalFormat = QStringLiteral("Página %1 de %2");
-    std::vector<QRectF> m_highlights;
+    std::vector<TextFinder::Match> m_highlights;
     int m_currentHighlight = -1;
     ZoomSetting m_zoomSetting = ZoomSetting::PageWidth;
     int m_percentage = 100;

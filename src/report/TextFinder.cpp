@@ -87,23 +87,6 @@ void TextFinder::findInPage(const Page &page, int pageIndex, std::vector<Match> 
     }
 }
 
-QRectF matchBox(const Page &page, const std::vector<Font> &fonts, const TextFinder::Match &match)
-{
-    const DisplayItem &item = page.items[match.item];
-    const Font &font = fonts[item.font];
-    const QStringView text = page.textOf(item);
-    TextMetrics &metrics = TextMetrics::instance();
-    double left = item.x;
-    if (item.align != Align::Left) {
-        const double free = item.w - metrics.width(font, text);
-        left += item.align == Align::Right ? free : free / 2;
-    }
-    left += metrics.width(font, text.first(match.start));
-    const double width = metrics.width(font, text.mid(match.start, match.length));
-    const double height = std::min(double(item.h), metrics.lineHeight(font));
-    return QRectF(left, item.y, width, height);
-}
-
 int stepMatch(int current, int count, bool forwards)
 {
     if (count <= 0)

@@ -2,7 +2,6 @@
 
 #include "DisplayList.h"
 
-#include <QRectF>
 #include <QString>
 #include <QStringView>
 #include <vector>
@@ -47,10 +46,6 @@ private:
     QString m_text;
     QString m_folded;
 };
-
-// Where a match lies on its page, in millimetres: the part of the element's box its characters
-// take, measured as the element's text is laid out and aligned.
-QRectF matchBox(const Page &page, const std::vector<Font> &fonts, const TextFinder::Match &match);
 
 // The position among `count` matches after `current` (forwards) or before it, wrapping at the
 // ends; -1 when there are none. From -1 forwards gives the first match, backwards the last.

@@ -239,11 +239,10 @@ TEST_F(PreviewFindTest, TheMatchIsScrolledIntoView)
         QTest::keyClicks(w.FindBox1->edtLocalizar, QStringLiteral("acucar"));
         EXPECT_EQ(count(w), QStringLiteral("1 de 1"));
         ASSERT_EQ(v.highlights().size(), 1u);
-        const double d = v.zoomPercentage() / 100.0 * v.logicalDpiY() / 25.4;
-        const double top = v.deadSpace() + v.highlights()[0].top() * d - v.verticalPosition();
+        const QRectF seen = v.highlightRect(v.highlights()[0]);
         EXPECT_GT(v.verticalPosition(), 0);
-        EXPECT_GE(top, 0);
-        EXPECT_LE(top + v.highlights()[0].height() * d, v.visibleHeight());
+        EXPECT_GE(seen.top(), 0);
+        EXPECT_LE(seen.bottom(), v.visibleHeight());
     });
 }
 

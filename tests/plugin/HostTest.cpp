@@ -3,6 +3,7 @@
 #include "hostdb/SampleData.h"
 
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -193,6 +194,72 @@ TEST_F(HostUnderXvfb, SurvivesAnErrorAtTheBoundary)
     EXPECT_TRUE(run.output.contains(QStringLiteral("quela-host: DBSync returned"))) << output;
     EXPECT_TRUE(run.output.contains(QStringLiteral("quela-host: report call returned"))) << output;
     EXPECT_TRUE(run.output.contains(QStringLiteral("e2e: host exit 0"))) << output;
+}
+
+// Bands of screen rows holding a colour: one band per marked line of text.
+int bandsOf(const QImage &shot, QRgb colour)
+{
+    int bands = 0;
+    bool inBand = false;
+    for (int y = 0; y < shot.height(); ++y) {
+        bool found = false;
+        for (int x = 0; x < shot.width() && !found; ++x)
+            found = shot.pixel(x, y) == colour;
+        bands += found && !inBand ? 1 : 0;
+        inBand = found;
+    }
+    return bands;
+}
+
+// The report window shows inventory 1 in the preview; Ctrl+F and a text in another case than
+// the report's mark every match on the shown page, the current one apart; a text without a
+// match marks nothing; Esc closes the find box and then the preview.
+TEST_F(HostUnderXvfb, FindsATextInThePreview)
+{
+    const QString db = sampleDatabase();
+    const QString dir = testsupport::tempDir();
+    const QString found = dir + QStringLiteral("/found.png");
+    const QString none = dir + QStringLiteral("/none.png");
+    const QString closed = dir + QStringLiteral("/closed.png");
+    const ProcessResult run = runUnderXvfb({QStringLiteral("--db"), db}, {"wait:^Relat.*Invent",
+                                                                          "type:1",
+                                                                          "key:Return",
+                                                                          "key:alt+v",
+                                                                          "wait:^Visualiza",
+                                                                          "sleep:1",
+                                                                          "key:ctrl+f",
+                                                                          "type:BOVINA",
+                                                                          "sleep:1",
+                                                                          "shot:" + found,
+                                                                          "key:ctrl+a",
+                                                                          "type:zzz",
+                                                                          "sleep:1",
+                                                                          "shot:" + none,
+                                                                          "key:ctrl+a",
+                                                                          "type:bovina",
+                                                                          "key:Escape",
+                                                                          "sleep:1",
+                                                                          "shot:" + closed,
+                                                                          "present:^Visualiza",
+                                                                          "key:Escape",
+                                                                          "gone:^Visualiza",
+                                                                          "^Relat.*Invent"});
+    const std::string output = run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("e2e: present '^Visualiza'"))) << output;
+    EXPECT_TRUE(run.output.contains(QStringLiteral("e2e: gone '^Visualiza'"))) << output;
+    EXPECT_TRUE(run.output.contains(QStringLiteral("e2e: host exit 0"))) << output;
+
+    const QRgb current = qRgb(255, 150, 50);
+    const QRgb other = qRgb(255, 235, 60);
+    const QImage foundShot(found);
+    ASSERT_FALSE(foundShot.isNull()) << output;
+    EXPECT_EQ(bandsOf(foundShot, current), 1);
+    EXPECT_GE(bandsOf(foundShot, other), 1);
+    for (const QString &file : {none, closed}) {
+        const QImage shot(file);
+        ASSERT_FALSE(shot.isNull()) << file.toStdString();
+        EXPECT_EQ(bandsOf(shot, current) + bandsOf(shot, other), 0) << file.toStdString();
+    }
 }
 
 } // namespace

@@ -1,7 +1,16 @@
 #!/bin/bash
 # Runs quela-host on the X display that xvfb-run provides and answers its windows as a user
-# would: each PATTERN names, in order, a window title to wait for and close with Escape.
-# usage: host_e2e.sh HOST [host options...] -- PATTERN...
+# would, step by step:
+#   PATTERN          wait for a window whose title matches, close it with Escape and wait
+#                    until it is gone
+#   wait:PATTERN     wait for a window and make it the one the next keys go to
+#   key:KEYS         press keys in that window (xdotool key names: ctrl+f, Return, shift+F3)
+#   type:TEXT        type a text there
+#   sleep:SECONDS    let the window work
+#   shot:FILE        take a picture of the whole screen
+#   present:PATTERN  say whether a window matching is visible now, without waiting
+#   gone:PATTERN     wait until no window matches
+# usage: host_e2e.sh HOST [host options...] -- STEP...
 set -u
 host=("$1")
 shift
@@ -11,22 +20,69 @@ while [ $# -gt 0 ] && [ "$1" != "--" ]; do
 done
 [ $# -gt 0 ] && shift
 
-timeout 120 "${host[@]}" &
-pid=$!
-for pattern in "$@"; do
-    wid=$(timeout 60 xdotool search --sync --onlyvisible --name "$pattern" | head -n 1)
+visible() {
+    xdotool search --onlyvisible --name "$1" 2>/dev/null
+}
+
+find_window() {
+    wid=$(timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -n 1)
     if [ -z "$wid" ]; then
-        echo "e2e: no window matching '$pattern'"
+        echo "e2e: no window matching '$1'"
         kill "$pid" 2>/dev/null
-        break
+        return 1
     fi
     sleep 0.3
-    xdotool windowfocus --sync "$wid" key Escape
-    echo "e2e: closed '$pattern'"
-    # The next window must be a new one, not this one on its way out.
-    while xdotool search --onlyvisible --name "$pattern" 2>/dev/null | grep -qx "$wid"; do
-        sleep 0.1
-    done
+}
+
+timeout 120 "${host[@]}" &
+pid=$!
+wid=""
+for step in "$@"; do
+    case "$step" in
+    wait:*)
+        find_window "${step#wait:}" || break
+        echo "e2e: found '${step#wait:}'"
+        ;;
+    key:*)
+        xdotool windowfocus --sync "$wid" key --delay 50 ${step#key:}
+        ;;
+    type:*)
+        xdotool windowfocus --sync "$wid" type --delay 50 "${step#type:}"
+        ;;
+    sleep:*)
+        sleep "${step#sleep:}"
+        ;;
+    shot:*)
+        import -window root "${step#shot:}"
+        ;;
+    present:*)
+        if [ -n "$(visible "${step#present:}")" ]; then
+            echo "e2e: present '${step#present:}'"
+        else
+            echo "e2e: absent '${step#present:}'"
+        fi
+        ;;
+    gone:*)
+        state="still there"
+        for _ in $(seq 600); do
+            if [ -z "$(visible "${step#gone:}")" ]; then
+                state="gone"
+                break
+            fi
+            sleep 0.1
+        done
+        echo "e2e: $state '${step#gone:}'"
+        ;;
+    *)
+        find_window "$step" || break
+        xdotool windowfocus --sync "$wid" key Escape
+        echo "e2e: closed '$step'"
+        # The next window must be a new one, not this one on its way out.
+        while visible "$step" | grep -qx "$wid"; do
+            sleep 0.1
+        done
+        ;;
+    esac
 done
 wait "$pid"
 echo "e2e: host exit $?"

@@ -1,6 +1,9 @@
 #include "ReportFixture.h"
 
+#include "report/PagePainter.h"
 #include "report/TextFinder.h"
+
+#include <QImage>
 
 using report::TextFinder;
 
@@ -100,25 +103,30 @@ TEST_F(TextFinderPages, findsEveryOccurrenceWithoutRegardToCaseAndAccents)
     EXPECT_TRUE(findAll(QStringLiteral("xyz")).empty());
 }
 
-TEST_F(TextFinderPages, matchBoxesFollowTheTextAndItsAlignment)
+// Marks are measured with the fonts of the device the page is painted on, aligned as painted.
+TEST_F(TextFinderPages, spansFollowThePaintedTextAndItsAlignment)
 {
     addRow("g", "Café Torrado", "cafe");
     const auto matches = findAll(QStringLiteral("torrado"));
+    const auto right = findAll(QStringLiteral("CAFE"));
     ASSERT_EQ(matches.size(), 1u);
+    ASSERT_EQ(right.size(), 2u);
     const report::Document &doc = report.document();
     const report::Page &page = doc.pages[0];
-    const report::DisplayItem &name = page.items[matches[0].item];
-    const QRectF box = report::matchBox(page, doc.fonts, matches[0]);
-    report::TextMetrics &metrics = report::TextMetrics::instance();
-    EXPECT_NEAR(box.left(), name.x + metrics.width(font, u"Café "), 0.01);
-    EXPECT_NEAR(box.width(), metrics.width(font, u"Torrado"), 0.01);
-    EXPECT_NEAR(box.top(), name.y, 0.01);
-
-    // Right-aligned: the match ends on the element's right edge.
-    const auto right = findAll(QStringLiteral("CAFE"));
-    ASSERT_EQ(right.size(), 2u);
-    const report::DisplayItem &value = page.items[right[1].item];
-    EXPECT_NEAR(report::matchBox(page, doc.fonts, right[1]).right(), value.x + value.w, 0.01);
+    QImage device(400, 400, QImage::Format_RGB32);
+    report::PagePainter painter(doc.fonts);
+    for (const double d : {1.5, 4.0, 12.0}) {
+        const report::DisplayItem &name = page.items[matches[0].item];
+        const QRectF whole = painter.textSpan(device, page, name, 0, name.textLength, d);
+        const QRectF match = painter.textSpan(device, page, name, 5, 7, d);
+        EXPECT_NEAR(whole.left(), name.x * d, 0.01) << d;
+        EXPECT_NEAR(match.right(), whole.right(), 1) << d; // kerning at the join
+        EXPECT_NEAR(match.top(), name.y * d, 0.01) << d;
+        const report::DisplayItem &value = page.items[right[1].item];
+        EXPECT_NEAR(painter.textSpan(device, page, value, 0, 4, d).right(), (value.x + value.w) * d,
+                    0.01)
+            << d;
+    }
 }
 
 } // namespace
