@@ -196,17 +196,18 @@ TEST_F(HostUnderXvfb, SurvivesAnErrorAtTheBoundary)
     EXPECT_TRUE(run.output.contains(QStringLiteral("e2e: host exit 0"))) << output;
 }
 
-// Bands of screen rows holding a colour: one band per marked line of text.
+// Bands of screen rows holding a colour: one band per marked line of text. A row or two where
+// the letters cover all of the mark does not split a band.
 int bandsOf(const QImage &shot, QRgb colour)
 {
     int bands = 0;
-    bool inBand = false;
+    int sinceLast = 3;
     for (int y = 0; y < shot.height(); ++y) {
         bool found = false;
         for (int x = 0; x < shot.width() && !found; ++x)
             found = shot.pixel(x, y) == colour;
-        bands += found && !inBand ? 1 : 0;
-        inBand = found;
+        bands += found && sinceLast >= 3 ? 1 : 0;
+        sinceLast = found ? 0 : sinceLast + 1;
     }
     return bands;
 }
