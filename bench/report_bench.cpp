@@ -12,10 +12,18 @@
 //   figure screen_first_page_20_ms  the same for a 20-page report
 //   ratio  screen_first_page_vs_20_pages (target <= 2)
 //   figure preview_rss_mb           resident memory with every page of the preview produced
+//   figure preview_find_ms          in the preview window of a 1,500-page report, every page
+//                                   produced: a box number typed into the find box until the
+//                                   count is shown and its page painted with the match marked
+//   figure preview_find_20_ms       the same for the 20-page report
+//   ratio  preview_find_1500_vs_20_pages (target <= 10)
+//   figure preview_find_scan_ms     of that, the search through the display lists alone
 //   figure peak_rss_mb              peak resident memory of the whole run
 //
 // Usage: bench_report_bench [groups=5000] [labels=400000] [pdf file to keep]
 
+#include "forms/FindBox.h"
+#include "forms/U_Preview.h"
 #include "report/Devices.h"
 #include "report/FormatSettings.h"
 #include "report/PagePainter.h"
@@ -23,11 +31,14 @@
 #include "report/Pipeline.h"
 #include "report/Report.h"
 #include "report/SubReport.h"
+#include "report/TextFinder.h"
 #include "reports/inventory_summary/ReportQueries.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRandomGenerator>
@@ -314,6 +325,63 @@ double paintFloor(Report &report, const QString &file)
     return elapsedMs(timer);
 }
 
+// The preview window over a report whose pages are all produced, as once its background
+// layout is done; the find box looks for the report's last box number, printed on its last
+// page. The page's picture is dropped before each run: a match usually lies on a page not yet
+// seen.
+class PreviewFind
+{
+public:
+    PreviewFind(Report &report, const QString &box)
+        : m_report(report), m_box(box), m_window(forms::createForm<forms::TF_Preview>())
+    {
+        m_window->resize(1280, 900);
+        m_window->ppViewer1->setReport(&report);
+        m_window->show();
+        report.setDeviceType(QStringLiteral("Screen"));
+        report.print();
+        m_pages = report.pageCount();
+        QCoreApplication::processEvents();
+        m_window->FindBox1->open();
+    }
+
+    void run()
+    {
+        forms::FindBox &box = *m_window->FindBox1;
+        report::PageViewer &viewer = *m_window->ppViewer1;
+        box.edtLocalizar->clear();
+        viewer.firstPage();
+        viewer.setPageColor(viewer.pageColor()); // drops the pictures
+        QElapsedTimer timer;
+        timer.start();
+        box.edtLocalizar->setText(m_box);
+        viewer.viewport()->repaint();
+        m_answers.push_back(elapsedMs(timer));
+        // The last box is on the last page, or the one before when the totals stand alone.
+        if (box.matchCount() != 1 || viewer.absolutePageNo() < m_pages - 1)
+            std::fprintf(stderr, "the find did not turn to the page of the box\n");
+
+        TextFinder finder;
+        finder.setText(m_box);
+        std::vector<TextFinder::Match> matches;
+        timer.restart();
+        finder.findIn(m_report.document().pages, 0, m_pages, matches);
+        m_scans.push_back(elapsedMs(timer));
+    }
+
+    int pages() const { return m_pages; }
+    double answerMs() const { return median(m_answers); } // typed until shown
+    double scanMs() const { return median(m_scans); }     // the search alone
+    QString count() const { return m_window->FindBox1->L_Ocorrencias->text(); }
+
+private:
+    Report &m_report;
+    QString m_box;
+    std::unique_ptr<forms::TF_Preview> m_window;
+    int m_pages = 0;
+    std::vector<double> m_answers, m_scans;
+};
+
 double residentMb()
 {
     long pages = 0, resident = 0;
@@ -407,6 +475,19 @@ int main(int argc, char **argv)
         ratiosCpu.push_back(totalsCpu.back() / floorsCpu.back());
     }
 
+    // Find: 20 pages and about 1,500 (three quarters of the big report's product lines).
+    Data findData;
+    generate(findData, groups * 3 / 4, labelCount * 3 / 4);
+    Layout findLayout(findData);
+    const auto lastBox = [](const Data &data) { return data.labels.labels.back()[0].toString(); };
+    PreviewFind findSmall(smallLayout.report, lastBox(small));
+    PreviewFind findBig(findLayout.report, lastBox(findData));
+    findSmall.run(); // warms fonts and caches
+    for (int i = 0; i < 11; ++i) {
+        findSmall.run();
+        findBig.run();
+    }
+
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("figure report_pages %d pages\n", pages);
@@ -429,6 +510,15 @@ int main(int argc, char **argv)
     std::printf("figure screen_small_report_pages %d pages\n", smallPages);
     std::printf("ratio screen_first_page_vs_20_pages %.3f\n", median(bigRuns) / median(smallRuns));
     std::printf("figure preview_rss_mb %.1f MB\n", previewMb);
+    std::printf("figure preview_find_pages %d pages\n", findBig.pages());
+    std::printf("figure preview_find_count \"%s\" (the last box number)\n",
+                qPrintable(findBig.count()));
+    std::printf("figure preview_find_ms %.2f ms\n", findBig.answerMs());
+    std::printf("figure preview_find_20_ms %.2f ms\n", findSmall.answerMs());
+    std::printf("ratio preview_find_1500_vs_20_pages %.3f\n",
+                findBig.answerMs() / findSmall.answerMs());
+    std::printf("figure preview_find_scan_ms %.2f ms\n", findBig.scanMs());
+    std::printf("figure preview_find_scan_20_ms %.3f ms\n", findSmall.scanMs());
     std::printf("figure peak_rss_mb %.1f MB\n", usage.ru_maxrss / 1024.0);
     return 0;
 }
