@@ -11,6 +11,7 @@
 
 namespace report {
 
+class PagePainter;
 class Report;
 
 // Shows the pages of a report one at a time, on a background with dead space around the page,
@@ -107,6 +108,7 @@ private:
     QSize pageSizePixels() const;
     QRect pageRect() const; // in viewport coordinates
     QPixmap pagePixmap(int index);
+    QRectF highlightRect(const TextFinder::Match &match, PagePainter &measure) const;
 
     QPointer<Report> m_report;
     int m_page = -1; // 0-based, -1: nothing shown
