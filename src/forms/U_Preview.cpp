@@ -420,9 +420,10 @@ void TF_Preview::buildFindAndBackground(QVBoxLayout *layout)
 
     Background = new report::BackgroundLayout(this);
     Background->setObjectName(QStringLiteral("Background"));
-    connect(Background, &report::BackgroundLayout::progressed, FindBox1, &FindBox::pagesAdded);
+    connect(Background, &report::BackgroundLayout::progressed, FindBox1,
+            guarded([this] { FindBox1->pagesAdded(); }));
     connect(Background, &report::BackgroundLayout::finished, ppViewer1,
-            &report::PageViewer::updateStatus);
+            guarded([this] { ppViewer1->updateStatus(); }));
     connect(Background, &report::BackgroundLayout::failed, this, &handleException);
     connect(this, &QDialog::finished, Background, &report::BackgroundLayout::stop);
 
