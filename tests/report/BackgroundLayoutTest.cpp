@@ -1,8 +1,12 @@
 #include "ReportFixture.h"
 
+#include "TestSupport.h"
 #include "report/BackgroundLayout.h"
+#include "report/Devices.h"
 #include "report/PageViewer.h"
 
+#include <QFileInfo>
+#include <QPrinter>
 #include <QSignalSpy>
 #include <QTest>
 #include <stdexcept>
@@ -120,6 +124,33 @@ TEST_F(BackgroundLayoutTest, anErrorIsReportedOnceAndThePagesBeforeItStay)
     report.print(); // a fresh run starts from the first row
     EXPECT_FALSE(report.failed());
     EXPECT_EQ(runs, 2);
+}
+
+// Printing what the preview shows never prints a run cut short by an error as if it were whole:
+// it runs the report again, from its first row.
+TEST_F(BackgroundLayoutTest, printingAStoppedRunRunsItAgain)
+{
+    const QString file = testsupport::tempDir() + QStringLiteral("/again.pdf");
+    report::setPrintDialogFunction([&](QPrinter &printer, report::Report &) {
+        printer.setOutputFileName(file);
+        return true;
+    });
+    failAtRow(100);
+    showFirstPage();
+    EXPECT_THROW(report.pageCount(), std::runtime_error);
+    ASSERT_TRUE(report.failed());
+
+    EXPECT_THROW(viewer.print(), std::runtime_error); // the same row fails again
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(viewer.absolutePageNo(), 1); // its pages are shown
+
+    report.detail().beforePrint = nullptr; // the database is back
+    viewer.print();
+    EXPECT_EQ(runs, 3);
+    EXPECT_TRUE(report.isComplete());
+    EXPECT_EQ(viewer.absolutePageNo(), 1);
+    EXPECT_TRUE(QFileInfo(file).size() > 0);
+    report::setPrintDialogFunction({});
 }
 
 // Without any page to keep, a failed run starts again at the next request, as before.
