@@ -3,7 +3,6 @@
 #include "Report.h"
 
 #include <QElapsedTimer>
-#include <QScopeGuard>
 #include <QTimerEvent>
 
 namespace report {
@@ -48,8 +47,8 @@ void BackgroundLayout::timerEvent(QTimerEvent *event)
 
 void BackgroundLayout::slice()
 {
-    // A band handler that waits in a nested event loop must not see the run entered again.
-    if (m_inSlice)
+    // A band handler waiting in a nested event loop: its request goes on first.
+    if (m_report && m_report->isProducing())
         return;
     // Finished or stopped meanwhile by the viewer's own requests, which report their errors.
     if (!m_report || m_report->isComplete() || m_report->failed()) {
@@ -58,18 +57,14 @@ void BackgroundLayout::slice()
     }
     const int before = m_report->pagesProduced();
     std::exception_ptr error;
-    {
-        m_inSlice = true;
-        const auto leave = qScopeGuard([this] { m_inSlice = false; });
-        QElapsedTimer clock;
-        clock.start();
-        try {
-            do {
-                m_report->hasPage(m_report->pagesProduced());
-            } while (!m_report->isComplete() && clock.elapsed() < m_sliceMs);
-        } catch (...) {
-            error = std::current_exception();
-        }
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        do {
+            m_report->hasPage(m_report->pagesProduced());
+        } while (!m_report->isComplete() && clock.elapsed() < m_sliceMs);
+    } catch (...) {
+        error = std::current_exception();
     }
     const bool done = error || m_report->isComplete();
     if (done)

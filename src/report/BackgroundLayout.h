@@ -54,7 +54,6 @@ private:
     QPointer<Report> m_report;
     QBasicTimer m_timer;
     int m_sliceMs = 20;
-    bool m_inSlice = false;
 };
 
 } // namespace report

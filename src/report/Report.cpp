@@ -4,6 +4,8 @@
 #include "Generator.h"
 #include "ReportError.h"
 
+#include <QScopedValueRollback>
+
 namespace report {
 
 Report::Report(QObject *parent) : QObject(parent) {}
@@ -57,6 +59,7 @@ bool Report::hasPage(int index)
         return false;
     if (m_failed)
         return index < pagesProduced();
+    const QScopedValueRollback<bool> producing(m_producing, true);
     try {
         generator().produceUntil(index + 1);
     } catch (...) {
@@ -77,6 +80,7 @@ int Report::pageCount()
 {
     if (m_failed)
         return pagesProduced();
+    const QScopedValueRollback<bool> producing(m_producing, true);
     try {
         generator().produceAll();
     } catch (...) {

@@ -117,6 +117,9 @@ public:
     bool isComplete() const;
     bool isStarted() const { return m_generator != nullptr; }
     bool failed() const { return m_failed; } // stopped at an error, keeping its pages
+    // Inside a request that produces pages: a band handler waiting in a nested event loop must
+    // not see another request step into the same run.
+    bool isProducing() const { return m_producing; }
     // Changes whenever the cached pages are dropped, so viewers know their pictures are stale.
     int run() const { return m_run; }
     // The pages produced so far and their fonts (complete once pageCount() was called).
@@ -157,6 +160,7 @@ private:
     std::unique_ptr<Generator> m_generator;
     int m_run = 0;
     bool m_failed = false;
+    bool m_producing = false;
 };
 
 } // namespace report

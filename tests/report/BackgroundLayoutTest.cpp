@@ -126,6 +126,31 @@ TEST_F(BackgroundLayoutTest, anErrorIsReportedOnceAndThePagesBeforeItStay)
     EXPECT_EQ(runs, 2);
 }
 
+// A band handler that waits in a nested event loop (a message, a slow server) while the viewer
+// asks for a page: the background slices meanwhile leave the run alone.
+TEST_F(BackgroundLayoutTest, aHandlerWaitingInANestedLoopIsNotSteppedInto)
+{
+    report.detail().beforePrint = [this](report::Band &) {
+        if (pipeline.value(QStringLiteral("NAME")) == QStringLiteral("row 50"))
+            QTest::qWait(50);
+    };
+    showFirstPage();
+    ASSERT_TRUE(layout.isActive());
+    EXPECT_EQ(report.pageCount(), 38);
+    QStringList rows;
+    for (const report::Page &page : report.document().pages) {
+        for (const report::DisplayItem &item : page.items) {
+            const QString text = page.textOf(item).toString();
+            if (text.startsWith(QStringLiteral("row ")))
+                rows.append(text);
+        }
+    }
+    ASSERT_EQ(rows.size(), 300);
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ(rows[i], QStringLiteral("row %1").arg(i + 1));
+    EXPECT_EQ(runs, 1);
+}
+
 // Printing what the preview shows never prints a run cut short by an error as if it were whole:
 // it runs the report again, from its first row.
 TEST_F(BackgroundLayoutTest, printingAStoppedRunRunsItAgain)
