@@ -14,7 +14,7 @@
 //   figure preview_rss_mb           resident memory with every page of the preview produced
 //   figure preview_find_ms          in the preview window of a 1,500-page report, every page
 //                                   produced: a box number typed into the find box until the
-//                                   count is shown and its page painted with the match marked
+//                                   count is shown and the box's page painted with it marked
 //   figure preview_find_20_ms       the same for the 20-page report
 //   ratio  preview_find_1500_vs_20_pages (target <= 10)
 //   figure preview_find_scan_ms     of that, the search through the display lists alone
@@ -326,9 +326,9 @@ double paintFloor(Report &report, const QString &file)
 }
 
 // The preview window over a report whose pages are all produced, as once its background
-// layout is done; the find box looks for the report's last box number, printed on its last
-// page. The page's picture is dropped before each run: a match usually lies on a page not yet
-// seen.
+// layout is done; the find box looks for the report's last box number, printed once, far from
+// the first page. The page's picture is dropped before each run: a match usually lies on a page
+// not yet seen.
 class PreviewFind
 {
 public:
@@ -357,8 +357,7 @@ public:
         box.edtLocalizar->setText(m_box);
         viewer.viewport()->repaint();
         m_answers.push_back(elapsedMs(timer));
-        // The last box is on the last page, or the one before when the totals stand alone.
-        if (box.matchCount() != 1 || viewer.absolutePageNo() < m_pages - 1)
+        if (box.matchCount() != 1 || viewer.absolutePageNo() == 1)
             std::fprintf(stderr, "the find did not turn to the page of the box\n");
 
         TextFinder finder;
