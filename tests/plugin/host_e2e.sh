@@ -1,7 +1,15 @@
 #!/bin/bash
 # Runs quela-host on the X display that xvfb-run provides and answers its windows as a user
-# would: each PATTERN names, in order, a window title to wait for and close with Escape.
-# usage: host_e2e.sh HOST [host options...] -- PATTERN...
+# would. Each STEP after "--" is, in order:
+#   PATTERN         wait for a window whose title matches and close it with Escape
+#   wait:PATTERN    wait for a window whose title matches; it takes the keys that follow
+#   key:KEYS        press keys (xdotool key names, separated by spaces) in that window
+#   press:KEYS      press keys where the focus is now (a popup list of that window)
+#   type:TEXT       type the text in that window
+#   click:X,Y       click the left button at X,Y inside that window
+#   check:PATTERN   say whether a window whose title matches is open ("e2e: open/none ...")
+#   shot:FILE       save the whole screen as FILE; the window's place is printed before it
+# usage: host_e2e.sh HOST [host options...] -- STEP...
 set -u
 host=("$1")
 shift
@@ -13,20 +21,65 @@ done
 
 timeout 120 "${host[@]}" &
 pid=$!
-for pattern in "$@"; do
-    wid=$(timeout 60 xdotool search --sync --onlyvisible --name "$pattern" | head -n 1)
+wid=""
+
+find_window() {
+    wid=$(timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -n 1)
     if [ -z "$wid" ]; then
-        echo "e2e: no window matching '$pattern'"
+        echo "e2e: no window matching '$1'"
         kill "$pid" 2>/dev/null
-        break
+        return 1
     fi
     sleep 0.3
-    xdotool windowfocus --sync "$wid" key Escape
-    echo "e2e: closed '$pattern'"
-    # The next window must be a new one, not this one on its way out.
-    while xdotool search --onlyvisible --name "$pattern" 2>/dev/null | grep -qx "$wid"; do
-        sleep 0.1
-    done
+}
+
+for step in "$@"; do
+    case "$step" in
+    wait:*)
+        find_window "${step#wait:}" || break
+        echo "e2e: found '${step#wait:}'"
+        ;;
+    key:*)
+        # shellcheck disable=SC2086 # one argument per key
+        xdotool windowfocus --sync "$wid" key --delay 80 ${step#key:}
+        sleep 0.4
+        ;;
+    press:*)
+        # shellcheck disable=SC2086 # one argument per key
+        xdotool key --delay 80 ${step#press:}
+        sleep 0.4
+        ;;
+    type:*)
+        xdotool windowfocus --sync "$wid" type --delay 80 "${step#type:}"
+        sleep 0.4
+        ;;
+    click:*)
+        at=${step#click:}
+        xdotool mousemove --window "$wid" "${at%,*}" "${at#*,}" click 1
+        sleep 0.4
+        ;;
+    check:*)
+        if xdotool search --onlyvisible --name "${step#check:}" >/dev/null 2>&1; then
+            echo "e2e: open '${step#check:}'"
+        else
+            echo "e2e: none '${step#check:}'"
+        fi
+        ;;
+    shot:*)
+        eval "$(xdotool getwindowgeometry --shell "$wid")"
+        echo "e2e: window at $X,$Y size ${WIDTH}x$HEIGHT"
+        import -window root "${step#shot:}"
+        ;;
+    *)
+        find_window "$step" || break
+        xdotool windowfocus --sync "$wid" key Escape
+        echo "e2e: closed '$step'"
+        # The next window must be a new one, not this one on its way out.
+        while xdotool search --onlyvisible --name "$step" 2>/dev/null | grep -qx "$wid"; do
+            sleep 0.1
+        done
+        ;;
+    esac
 done
 wait "$pid"
 echo "e2e: host exit $?"
