@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QToolButton>
 #include <stdexcept>
@@ -176,8 +177,14 @@ void TF_RSumarioInventarioFisico::buildControls()
     cbCaixas->setObjectName(QStringLiteral("cbCaixas"));
     place(cbCaixas, 16, 284, 250, 17);
 
-    // Tab order: the inventory, the price table (the group itself is no tab stop), the check box.
-    setTabOrder(edtInventario, Ed_TabelaPreco);
+    // Tab order: the inventory, the price basis, the price table, the check box. The group
+    // itself is no tab stop, but Enter or Tab from a clicked item goes on from its place.
+    QWidget *anterior = edtInventario;
+    for (int i = 0; i < RadioGroup1->count(); ++i) {
+        setTabOrder(anterior, RadioGroup1->button(i));
+        anterior = RadioGroup1->button(i);
+    }
+    setTabOrder(anterior, Ed_TabelaPreco);
     setTabOrder(Ed_TabelaPreco, cbCaixas);
     edtInventario->setFocus();
 }
