@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QToolButton>
+#include <algorithm>
 #include <stdexcept>
 
 namespace inventory_summary {
@@ -82,6 +83,13 @@ public:
     Ampulheta(const Ampulheta &) = delete;
     Ampulheta &operator=(const Ampulheta &) = delete;
 };
+
+// Inventory code 0 is the window's "no inventory": leaving the field empty turns it into "0".
+bool semInventario(const QString &texto)
+{
+    const QString codigo = texto.trimmed();
+    return std::all_of(codigo.cbegin(), codigo.cend(), [](QChar c) { return c == u'0'; });
+}
 
 // The inventory code as a number. Only pasted text can hold anything else: typing lets digits
 // through and nothing else.
@@ -293,7 +301,7 @@ void TF_RSumarioInventarioFisico::RadioGroup1Click(QObject *Sender)
     }
 
     setTabelaPrecoVisible(true);
-    if (edtInventario->text().isEmpty()) {
+    if (semInventario(edtInventario->text())) {
         warning(QStringLiteral("Aviso"), QStringLiteral("Atenção! Selecione o inventário!"));
         return;
     }
@@ -363,7 +371,7 @@ void TF_RSumarioInventarioFisico::Btn_TabelaPrecoClick(QObject *Sender)
 void TF_RSumarioInventarioFisico::VisualizaImprime(QObject *Sender)
 {
     const QString advertencia = QStringLiteral(".:: Advertência ::.");
-    if (edtInventario->text().trimmed().isEmpty()) {
+    if (semInventario(edtInventario->text())) {
         warning(advertencia, QStringLiteral("Informe o inventário para poder continuar!"));
         forms::Abort();
     }
