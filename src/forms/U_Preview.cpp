@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <stdexcept>
 
 namespace forms {
@@ -270,7 +271,8 @@ QWidget *TF_Preview::buildToolBar()
     AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
     AdrockComboBox1->setToolTip(QStringLiteral("Zoom"));
     AdrockComboBox1->addItems(kZoomItems);
-    AdrockComboBox1->setFixedWidth(124);
+    // At least the described width, and wide enough that every item reads in full.
+    AdrockComboBox1->setFixedWidth(std::max(124, AdrockComboBox1->sizeHint().width()));
     Panel3->layout()->addWidget(AdrockComboBox1);
     groups->addWidget(Panel3);
     groups->addStretch(1);

@@ -1,8 +1,12 @@
 #include "HostProcess.h"
 #include "TestSupport.h"
 
+#include <QHash>
 #include <QImage>
 #include <QRegularExpression>
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 
 // The report window and its preview walked with the keyboard, as a user does: quela-host with
 // the real library on a sample database, real key events under Xvfb.
@@ -62,6 +66,110 @@ double paperShare(const QString &shot, const QPoint &window)
         for (int x = viewer.left(); x <= viewer.right(); ++x)
             paper += qGray(image.pixel(x, y)) > 245;
     return double(paper) / (viewer.width() * viewer.height());
+}
+
+// Horizontal extent of the text in an area of a screenshot: pixels that stand out from the most
+// common colour of their row. Returns one extent per line of text, top to bottom.
+QList<int> textWidths(const QImage &image, const QRect &area)
+{
+    QList<int> widths;
+    int left = INT_MAX;
+    int right = -1;
+    for (int y = area.top(); y <= area.bottom() + 1; ++y) {
+        int rowLeft = INT_MAX;
+        int rowRight = -1;
+        if (y <= area.bottom()) {
+            QHash<QRgb, int> counts;
+            for (int x = area.left(); x <= area.right(); ++x)
+                ++counts[image.pixel(x, y)];
+            const QRgb background =
+                std::max_element(counts.cbegin(), counts.cend()).key(); // the most common
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QRgb c = image.pixel(x, y);
+                const int distance = std::abs(qRed(c) - qRed(background)) +
+                                     std::abs(qGreen(c) - qGreen(background)) +
+                                     std::abs(qBlue(c) - qBlue(background));
+                if (distance > 90) {
+                    rowLeft = std::min(rowLeft, x);
+                    rowRight = std::max(rowRight, x);
+                }
+            }
+        }
+        if (rowRight >= 0) {
+            left = std::min(left, rowLeft);
+            right = std::max(right, rowRight);
+        } else if (right >= 0) {
+            widths.append(right - left + 1);
+            left = INT_MAX;
+            right = -1;
+        }
+    }
+    return widths;
+}
+
+// Bounding box of the pixels that differ between two screenshots inside an area.
+QRect changed(const QImage &a, const QImage &b, const QRect &area)
+{
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// Every zoom item reads in full in the zoom list, in every language: the text shown in the list
+// is as wide as the same item in its open list, which the toolkit widens to fit.
+TEST_F(ReportWindowKeys, EveryZoomItemReadsInFull)
+{
+    constexpr int kItems = 9;
+    for (const char *language : {"1", "2", "3"}) {
+        SCOPED_TRACE(language);
+        const QString shots = testsupport::tempDir();
+        auto shot = [&](const QString &name) { return shots + "/" + name + ".png"; };
+        QStringList steps{kWaitReportWindow,
+                          "type:1",
+                          "key:alt+v",
+                          "wait:" + kPreview,
+                          "shot:" + shot("item0"),
+                          "key:ctrl+z",
+                          "press:alt+Down",
+                          "shot:" + shot("list"),
+                          "press:F4"};
+        for (int i = 1; i < kItems; ++i) {
+            if (i > 1)
+                steps << QStringLiteral("key:ctrl+z");
+            steps << QStringLiteral("press:Down")
+                  << "shot:" + shot(QStringLiteral("item%1").arg(i));
+        }
+        steps << kPreview << kReportWindow;
+        const ProcessResult run = walk(steps, {QStringLiteral("--language"), language});
+        const std::string output = run.output.toStdString();
+        ASSERT_TRUE(run.output.contains(QStringLiteral("e2e: host exit 0"))) << output;
+
+        const QRect window(windowPlace(run.output), QSize(979, 692));
+        QList<QImage> items;
+        for (int i = 0; i < kItems; ++i)
+            items.append(QImage(shot(QStringLiteral("item%1").arg(i))));
+        const QImage list(shot(QStringLiteral("list")));
+        // The open list reaches below the tool bar, where nothing else changes.
+        const QRect below = changed(items[0], list, window.adjusted(0, 55, 0, 0));
+        const QRect popup =
+            changed(items[0], list, QRect(below.left(), 0, below.width(), below.bottom()));
+        const QList<int> listed = textWidths(list, popup.adjusted(3, 3, -3, -3));
+        ASSERT_EQ(listed.size(), kItems) << "open list at " << popup.x() << "," << popup.y();
+
+        // The text of the zoom list: what changes in the tool bar from one item to the next.
+        const QRect toolBar(popup.left() - 4, window.top(), popup.width() + 8, 55);
+        QRect text;
+        for (int i = 1; i < kItems; ++i)
+            text |= changed(items[0], items[i], toolBar);
+        for (int i = 0; i < kItems; ++i) {
+            const QList<int> shown = textWidths(items[i], text);
+            ASSERT_EQ(shown.size(), 1) << "item " << i;
+            EXPECT_EQ(shown[0], listed[i]) << "item " << i << " is cut";
+        }
+    }
 }
 
 // Ctrl+Z belongs to the window, also while the page field (which has its own undo) has the
