@@ -11,7 +11,7 @@ PACKAGES=(
     unixodbc-dev unixodbc odbcinst libsqliteodbc
     libxlsxwriter-dev zlib1g-dev
     libgtest-dev libgmock-dev
-    fonts-liberation2 fonts-dejavu-core poppler-utils
+    fonts-liberation2 fonts-dejavu-core poppler-utils qpdf
     xvfb xauth xdotool imagemagick python3-openpyxl
 )
 

@@ -14,10 +14,12 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <stdexcept>
 
 namespace forms {
@@ -64,6 +66,32 @@ QFrame *group(QWidget *parent, const QString &name, const QString &labelName, co
     layout->addWidget(label);
     return frame;
 }
+
+// The menu's shortcuts work anywhere in the window: a text field must not keep one of them for
+// itself, as the page field would keep Ctrl+Z for its own undo.
+class MenuShortcutsFirst : public QObject
+{
+public:
+    MenuShortcutsFirst(QMenu *menu, QObject *parent) : QObject(parent), m_menu(menu) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride)
+            return false;
+        const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
+        for (const QAction *item : m_menu->actions()) {
+            if (!item->shortcut().isEmpty() && item->shortcut() == pressed) {
+                event->ignore();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    QMenu *m_menu;
+};
 
 bool exactlyCtrl(Qt::KeyboardModifiers shift)
 {
@@ -128,6 +156,7 @@ TF_Preview::TF_Preview(QWidget *owner) : TForm(owner)
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N3"));
     QAction *Sair1 =
         addItem(QStringLiteral("Sair1"), QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape));
+    NumEdit1->installEventFilter(new MenuShortcutsFirst(PopupMenu1, NumEdit1));
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { PopupMenu1->popup(mapToGlobal(at)); });
@@ -250,7 +279,8 @@ QWidget *TF_Preview::buildToolBar()
     AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
     AdrockComboBox1->setToolTip(QStringLiteral("Zoom"));
     AdrockComboBox1->addItems(kZoomItems);
-    AdrockComboBox1->setFixedWidth(124);
+    // At least the described width, and wide enough that every item reads in full.
+    AdrockComboBox1->setFixedWidth(std::max(124, AdrockComboBox1->sizeHint().width()));
     Panel3->layout()->addWidget(AdrockComboBox1);
     groups->addWidget(Panel3);
     groups->addStretch(1);

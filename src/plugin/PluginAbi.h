@@ -14,6 +14,12 @@
 // C convention already is the host's.
 #if defined(__i386__) && (defined(__GNUC__) || defined(__clang__))
 #define SUMARIO_CALL __attribute__((regparm(3)))
+#elif defined(__i386__) || defined(_M_IX86)
+// Falling back to the C convention here would build a library that reads the host's connection
+// handle from the stack while the host passes it in EDX.
+// clang-format off
+#error "32-bit x86: the exports need the host's register convention (EAX, EDX, ECX). Build with GCC or Clang (regparm(3)), or put a thunk in front of the exports that takes the arguments from EAX, EDX and ECX."
+// clang-format on
 #else
 #define SUMARIO_CALL
 #endif

@@ -11,7 +11,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStandardPaths>
+#include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace report {
 
@@ -39,6 +41,67 @@ QString expandFileName(QString fileName)
     return QDir::fromNativeSeparators(fileName);
 }
 
+constexpr double kPointsPerMm = 72.0 / 25.4;
+
+QString cannotWrite(const QString &fileName)
+{
+    return QStringLiteral("Não foi possível gravar o arquivo %1.").arg(fileName);
+}
+
+// Qt's PDF engine sizes its pages in whole points, so the report's paper (841.50 x 595.50 pt for
+// its A4) would be up to half a point off at the bottom and the right. The content is painted
+// shifted so that it keeps its place from the top edge, and the file gets the exact page size
+// once it is written. A paper chosen in the print dialog is left as it is.
+class ExactPdfPage
+{
+public:
+    ExactPdfPage(const Report &report, const QPageLayout &layout)
+        : m_written(layout.fullRectPoints().size()), m_exact(report.pageSize() * kPointsPerMm),
+          m_applies(std::abs(m_exact.width() - m_written.width()) < 1 &&
+                    std::abs(m_exact.height() - m_written.height()) < 1)
+    {}
+
+    void shiftContent(QPainter &painter, const QPaintDevice &device) const
+    {
+        if (!m_applies)
+            return;
+        const double pointsUp = m_exact.height() - m_written.height();
+        painter.translate(0, -pointsUp * device.logicalDpiY() / 72.0);
+    }
+
+    // Rewrites each page's media box in place, with numbers of the same width, so every offset
+    // in the file stays valid.
+    void setPageSize(const QString &fileName) const
+    {
+        const QByteArray written = mediaBox(m_written.width(), m_written.height(), 6);
+        QByteArray exact;
+        for (int decimals = 0; decimals <= 9 && exact.size() != written.size(); ++decimals)
+            exact = mediaBox(m_exact.width(), m_exact.height(), decimals);
+        if (!m_applies || exact.size() != written.size())
+            return;
+        QFile file(fileName);
+        uchar *data = file.open(QIODevice::ReadWrite) ? file.map(0, file.size()) : nullptr;
+        if (!data)
+            throw ReportError(cannotWrite(fileName));
+        const QByteArrayView content(data, file.size());
+        for (qsizetype at = content.indexOf(written); at >= 0;
+             at = content.indexOf(written, at + written.size()))
+            std::copy(exact.cbegin(), exact.cend(), data + at);
+        file.unmap(data);
+    }
+
+private:
+    static QByteArray mediaBox(double width, double height, int decimals)
+    {
+        return "/MediaBox [0 0 " + QByteArray::number(width, 'f', decimals) + ' ' +
+               QByteArray::number(height, 'f', decimals) + ']';
+    }
+
+    QSizeF m_written;
+    QSizeF m_exact;
+    bool m_applies;
+};
+
 } // namespace
 
 void setPrintDialogFunction(PrintDialogFunction function)
@@ -48,8 +111,9 @@ void setPrintDialogFunction(PrintDialogFunction function)
 
 QPageLayout pageLayout(const Report &report)
 {
+    // The report's own paper, never the nearest standard size.
     const QPageSize size(report.paperSize(), QPageSize::Millimeter, QString(),
-                         QPageSize::FuzzyMatch);
+                         QPageSize::ExactMatch);
     return QPageLayout(size,
                        report.orientation() == Orientation::Landscape ? QPageLayout::Landscape
                                                                       : QPageLayout::Portrait,
@@ -108,6 +172,11 @@ bool printToPrinter(Report &report, PrintRun run)
                               ? QStringLiteral("Nenhuma impressora disponível.")
                               : QStringLiteral("Não foi possível imprimir em %1.").arg(where));
     }
+    const bool pdfFile =
+        printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+    const ExactPdfPage exactPage(report, printer.pageLayout());
+    if (pdfFile)
+        exactPage.shiftContent(painter, printer);
     // Printers that cannot make copies themselves (a PDF file) get each copy painted.
     const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
     for (int copy = 0; copy < copies; ++copy) {
@@ -116,6 +185,8 @@ bool printToPrinter(Report &report, PrintRun run)
         paintPages(report, printer, painter, first, last);
     }
     painter.end();
+    if (pdfFile)
+        exactPage.setPageSize(printer.outputFileName());
     return true;
 }
 
@@ -133,10 +204,12 @@ void writePdf(Report &report, const QString &fileName, PrintRun run)
     writer.setResolution(1200);
     writer.setTitle(report.printerSettings().jobName);
     writer.setPageLayout(pageLayout(report));
+    const ExactPdfPage exactPage(report, writer.pageLayout());
     QPainter painter;
     if (!painter.begin(&writer))
-        throw ReportError(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(fileName));
+        throw ReportError(cannotWrite(fileName));
     try {
+        exactPage.shiftContent(painter, writer);
         paintPages(report, writer, painter, 0, INT_MAX);
     } catch (...) {
         painter.end();
@@ -144,6 +217,7 @@ void writePdf(Report &report, const QString &fileName, PrintRun run)
         throw;
     }
     painter.end();
+    exactPage.setPageSize(fileName);
 }
 
 } // namespace report

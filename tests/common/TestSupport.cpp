@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <memory>
 #include <vector>
@@ -21,6 +23,19 @@ QString tempDir()
     static std::vector<std::unique_ptr<QTemporaryDir>> dirs;
     dirs.push_back(std::make_unique<QTemporaryDir>(buildDir() + QStringLiteral("/tmp-XXXXXX")));
     return dirs.back()->path();
+}
+
+QSizeF pdfPageSizeMm(const QString &file)
+{
+    QProcess pdfinfo;
+    pdfinfo.start(QStringLiteral("pdfinfo"), {file});
+    pdfinfo.waitForFinished(60000);
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts"))
+            .match(QString::fromUtf8(pdfinfo.readAllStandardOutput()));
+    if (!size.hasMatch())
+        return {};
+    return QSizeF(size.captured(1).toDouble(), size.captured(2).toDouble()) * (25.4 / 72);
 }
 
 } // namespace testsupport

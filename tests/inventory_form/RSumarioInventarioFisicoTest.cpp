@@ -443,12 +443,12 @@ TEST_F(InventoryFormTest, BothCommandsCheckTheParameters)
              form->edtInventario->clear();
          },
          QStringLiteral("Informe o inventário para poder continuar!")},
-        {"empty inventory being edited becomes 0 first",
+        {"empty inventory being edited becomes 0, which is no inventory either",
          [this] {
              form->edtInventario->setFocus();
              form->edtInventario->clear();
          },
-         {}},
+         QStringLiteral("Informe o inventário para poder continuar!")},
         {"stock price table without a table",
          [this] {
              lookUpInventory(QStringLiteral("8"));

@@ -1,73 +1,14 @@
+#include "HostProcess.h"
 #include "TestSupport.h"
-#include "hostdb/HostSchema.h"
-#include "hostdb/SampleData.h"
 
 #include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 namespace {
 
-QString libraryPath()
-{
-    return testsupport::buildDir() + QStringLiteral("/libsumario_inventario.so");
-}
-
-QString hostPath()
-{
-    return testsupport::buildDir() + QStringLiteral("/host/quela-host");
-}
-
-struct ProcessResult
-{
-    int exitCode = -1;
-    QString output;
-};
-
-// The host runs in a clean environment: no display unless xvfb-run gives one, no platform
-// chosen for it, the installation's settings of the test.
-ProcessResult runProcess(const QString &program, const QStringList &arguments,
-                         const QProcessEnvironment &extra = {})
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    env.insert(extra);
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    ProcessResult run;
-    if (!process.waitForFinished(240000)) {
-        process.kill();
-        process.waitForFinished();
-        run.output = QStringLiteral("timed out\n");
-    }
-    run.output += QString::fromUtf8(process.readAll());
-    if (process.exitStatus() == QProcess::NormalExit)
-        run.exitCode = process.exitCode();
-    return run;
-}
-
-QProcessEnvironment offscreen()
-{
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    return env;
-}
-
-QString sampleDatabase()
-{
-    const QString path = testsupport::tempDir() + QStringLiteral("/host.db");
-    hostdb::SampleOptions options;
-    options.products = 20;
-    options.labels = 200;
-    hostdb::createSampleDatabase(path, QStringLiteral("segredo"), options);
-    return path;
-}
+using namespace hostprocess;
 
 int handOverRowsLeft(const QString &path)
 {
@@ -139,28 +80,6 @@ TEST(Host, UnloadsWithANonModalWindowOpen)
         EXPECT_EQ(handOverRowsLeft(db), 0) << c.name;
     }
 }
-
-class HostUnderXvfb : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            GTEST_SKIP() << "xvfb-run and xdotool are needed";
-    }
-
-    ProcessResult runUnderXvfb(const QStringList &hostArguments, const QStringList &windows)
-    {
-        QStringList arguments{
-            QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
-            testsupport::sourceDir() + QStringLiteral("/tests/plugin/host_e2e.sh"), hostPath()};
-        arguments += hostArguments;
-        arguments += QStringLiteral("--");
-        arguments += windows;
-        return runProcess(QStringLiteral("xvfb-run"), arguments);
-    }
-};
 
 TEST_F(HostUnderXvfb, OpensTheReportWindowModally)
 {

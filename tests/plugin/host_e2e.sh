@@ -1,14 +1,18 @@
 #!/bin/bash
 # Runs quela-host on the X display that xvfb-run provides and answers its windows as a user
-# would, step by step:
+# would. Each STEP after "--" is, in order:
 #   PATTERN          wait for a window whose title matches, close it with Escape and wait
 #                    until it is gone
 #   wait:PATTERN     wait for a window and make it the one the next keys go to
-#   key:KEYS         press keys in that window (xdotool key names: ctrl+f, Return, shift+F3)
-#   type:TEXT        type a text there
+#   key:KEYS         press keys in that window (xdotool key names, separated by spaces:
+#                    ctrl+f Return shift+F3)
+#   press:KEYS       press keys where the focus is now (a popup list of that window)
+#   type:TEXT        type a text in that window
+#   click:X,Y        click the left button at X,Y inside that window
 #   sleep:SECONDS    let the window work
-#   shot:FILE        take a picture of the whole screen
+#   shot:FILE        save the whole screen as FILE; the window's place is printed before it
 #   present:PATTERN  say whether a window matching is visible now, without waiting
+#                    ("e2e: present/absent ...")
 #   gone:PATTERN     wait until no window matches
 # usage: host_e2e.sh HOST [host options...] -- STEP...
 set -u
@@ -44,15 +48,30 @@ for step in "$@"; do
         echo "e2e: found '${step#wait:}'"
         ;;
     key:*)
-        xdotool windowfocus --sync "$wid" key --delay 50 ${step#key:}
+        # shellcheck disable=SC2086 # one argument per key
+        xdotool windowfocus --sync "$wid" key --delay 80 ${step#key:}
+        sleep 0.4
+        ;;
+    press:*)
+        # shellcheck disable=SC2086 # one argument per key
+        xdotool key --delay 80 ${step#press:}
+        sleep 0.4
         ;;
     type:*)
-        xdotool windowfocus --sync "$wid" type --delay 50 "${step#type:}"
+        xdotool windowfocus --sync "$wid" type --delay 80 "${step#type:}"
+        sleep 0.4
+        ;;
+    click:*)
+        at=${step#click:}
+        xdotool mousemove --window "$wid" "${at%,*}" "${at#*,}" click 1
+        sleep 0.4
         ;;
     sleep:*)
         sleep "${step#sleep:}"
         ;;
     shot:*)
+        eval "$(xdotool getwindowgeometry --shell "$wid")"
+        echo "e2e: window at $X,$Y size ${WIDTH}x$HEIGHT"
         import -window root "${step#shot:}"
         ;;
     present:*)

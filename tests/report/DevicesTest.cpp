@@ -89,7 +89,7 @@ TEST_F(PrintedReport, pdfFileEmbedsItsFontsAndHoldsTheText)
     EXPECT_TRUE(info.contains(
         QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(report.pageCount()))))
         << info.toStdString();
-    EXPECT_TRUE(info.contains(QStringLiteral("842 x 595"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("841.501 x 595.5 pts"))) << info.toStdString();
 }
 
 TEST_F(PrintedReport, pdfFailuresLeaveTheOldFileAlone)

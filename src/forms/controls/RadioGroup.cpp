@@ -5,6 +5,23 @@
 
 namespace forms {
 
+namespace {
+// The toolkit makes the focused button of a group a tab stop; here the group has none, so Enter
+// or Tab from a clicked item goes on to the next field and never comes back to the group.
+class ItemButton : public QRadioButton
+{
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QRadioButton::focusInEvent(event);
+        setFocusPolicy(Qt::ClickFocus);
+    }
+};
+} // namespace
+
 RadioGroup::RadioGroup(QWidget *parent) : QWidget(parent), m_group(new QButtonGroup(this))
 {
     setFocusPolicy(Qt::NoFocus);
@@ -17,7 +34,7 @@ void RadioGroup::setItems(const QStringList &captions)
     m_buttons.clear();
     m_itemIndex = -1;
     for (const QString &caption : captions) {
-        auto *button = new QRadioButton(caption, this);
+        auto *button = new ItemButton(caption, this);
         button->setFocusPolicy(Qt::ClickFocus);
         m_group->addButton(button, int(m_buttons.size()));
         m_buttons.append(button);

@@ -15,8 +15,10 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QToolButton>
+#include <algorithm>
 #include <stdexcept>
 
 namespace inventory_summary {
@@ -81,6 +83,13 @@ public:
     Ampulheta(const Ampulheta &) = delete;
     Ampulheta &operator=(const Ampulheta &) = delete;
 };
+
+// Inventory code 0 is the window's "no inventory": leaving the field empty turns it into "0".
+bool semInventario(const QString &texto)
+{
+    const QString codigo = texto.trimmed();
+    return std::all_of(codigo.cbegin(), codigo.cend(), [](QChar c) { return c == u'0'; });
+}
 
 // The inventory code as a number. Only pasted text can hold anything else: typing lets digits
 // through and nothing else.
@@ -176,8 +185,14 @@ void TF_RSumarioInventarioFisico::buildControls()
     cbCaixas->setObjectName(QStringLiteral("cbCaixas"));
     place(cbCaixas, 16, 284, 250, 17);
 
-    // Tab order: the inventory, the price table (the group itself is no tab stop), the check box.
-    setTabOrder(edtInventario, Ed_TabelaPreco);
+    // Tab order: the inventory, the price basis, the price table, the check box. The group
+    // itself is no tab stop, but Enter or Tab from a clicked item goes on from its place.
+    QWidget *anterior = edtInventario;
+    for (int i = 0; i < RadioGroup1->count(); ++i) {
+        setTabOrder(anterior, RadioGroup1->button(i));
+        anterior = RadioGroup1->button(i);
+    }
+    setTabOrder(anterior, Ed_TabelaPreco);
     setTabOrder(Ed_TabelaPreco, cbCaixas);
     edtInventario->setFocus();
 }
@@ -286,7 +301,7 @@ void TF_RSumarioInventarioFisico::RadioGroup1Click(QObject *Sender)
     }
 
     setTabelaPrecoVisible(true);
-    if (edtInventario->text().isEmpty()) {
+    if (semInventario(edtInventario->text())) {
         warning(QStringLiteral("Aviso"), QStringLiteral("Atenção! Selecione o inventário!"));
         return;
     }
@@ -356,7 +371,7 @@ void TF_RSumarioInventarioFisico::Btn_TabelaPrecoClick(QObject *Sender)
 void TF_RSumarioInventarioFisico::VisualizaImprime(QObject *Sender)
 {
     const QString advertencia = QStringLiteral(".:: Advertência ::.");
-    if (edtInventario->text().trimmed().isEmpty()) {
+    if (semInventario(edtInventario->text())) {
         warning(advertencia, QStringLiteral("Informe o inventário para poder continuar!"));
         forms::Abort();
     }

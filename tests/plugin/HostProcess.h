@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+// Runs the host stand-in and other programs the way a user at a shell would, for the tests that
+// go through the real library.
+namespace hostprocess {
+
+QString libraryPath();
+QString hostPath();
+
+struct ProcessResult
+{
+    int exitCode = -1;
+    QString output;
+};
+
+// The program runs in a clean environment: no display unless xvfb-run gives one, no platform
+// chosen for it, plus the extra variables given.
+ProcessResult runProcess(const QString &program, const QStringList &arguments,
+                         const QProcessEnvironment &extra = {});
+
+QProcessEnvironment offscreen();
+
+// A small sample host database made as `hostdb create` makes it.
+QString sampleDatabase();
+
+// Runs the host on an X display of its own and walks its windows with real key events; the
+// steps are those of tests/plugin/host_e2e.sh.
+class HostUnderXvfb : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    ProcessResult runUnderXvfb(const QStringList &hostArguments, const QStringList &steps);
+};
+
+} // namespace hostprocess
