@@ -1,6 +1,7 @@
 #include "Devices.h"
 
 #include "PagePainter.h"
+#include "PdfDevice.h"
 #include "Report.h"
 #include "ReportError.h"
 
@@ -100,6 +101,13 @@ bool printToPrinter(Report &report, PrintRun run)
         first = printer.fromPage() - 1;
         last = printer.toPage() > 0 ? printer.toPage() - 1 : INT_MAX;
     }
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        PdfDevice device(report);
+        device.setPageRange(first, last);
+        device.setCopies(printer.copyCount());
+        device.write(printer.outputFileName());
+        return true;
+    }
     QPainter painter;
     if (!painter.begin(&printer)) {
         const QString where =
@@ -119,7 +127,19 @@ bool printToPrinter(Report &report, PrintRun run)
     return true;
 }
 
-void writePdf(Report &report, const QString &fileName, PrintRun run)
+bool writePdf(Report &report, const QString &fileName, PrintRun run,
+              const std::function<bool(int pagesWritten)> &progress)
+{
+    if (fileName.isEmpty())
+        throw ReportError(QStringLiteral("Não foi informado o arquivo PDF do relatório."));
+    if (run == PrintRun::Fresh)
+        report.regenerate();
+    PdfDevice device(report);
+    device.setProgress(progress);
+    return device.write(fileName);
+}
+
+void writePdfThroughQt(Report &report, const QString &fileName, PrintRun run)
 {
     if (fileName.isEmpty())
         throw ReportError(QStringLiteral("Não foi informado o arquivo PDF do relatório."));
