@@ -11,6 +11,7 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <climits>
 
@@ -132,10 +133,15 @@ bool writePdf(Report &report, const QString &fileName, PrintRun run,
 {
     if (fileName.isEmpty())
         throw ReportError(QStringLiteral("Não foi informado o arquivo PDF do relatório."));
-    if (run == PrintRun::Fresh)
-        report.regenerate();
     PdfDevice device(report);
     device.setProgress(progress);
+    if (run == PrintRun::Cached)
+        return device.write(fileName);
+    // A run of its own: pages go as soon as they are written, and the report is left to run
+    // again for whatever comes next.
+    report.regenerate();
+    const auto dropPages = qScopeGuard([&report] { report.regenerate(); });
+    device.setReleaseWrittenPages(true);
     return device.write(fileName);
 }
 

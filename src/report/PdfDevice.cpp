@@ -481,6 +481,8 @@ bool PdfDevice::write(const QString &fileName)
                         return false;
                 }
                 ++pageCount;
+                if (m_releaseWritten && m_copies == 1)
+                    m_report.releasePagesBefore(m_first + writer.written());
                 if (!stillWanted(false))
                     return false;
             }

@@ -36,6 +36,9 @@ public:
     void setPageRange(int first, int last); // 0-based, inclusive; the whole report by default
     void setCopies(int copies) { m_copies = std::max(1, copies); } // a file holds each copy
     void setProgress(PdfProgress progress) { m_progress = std::move(progress); }
+    // Lets the report free each page once it is in the file, so memory stays flat however long
+    // the report; the report then needs a new run before its pages are used again.
+    void setReleaseWrittenPages(bool on) { m_releaseWritten = on; }
 
     // Writes the report's pages as they are produced (run the report anew first for a fresh
     // output). Returns false when cancelled through the progress function.
@@ -46,6 +49,7 @@ private:
     int m_first = 0;
     int m_last = INT_MAX;
     int m_copies = 1;
+    bool m_releaseWritten = false;
     PdfProgress m_progress;
 };
 

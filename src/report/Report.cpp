@@ -40,6 +40,12 @@ void Report::regenerate()
     emit pagesReset();
 }
 
+void Report::releasePagesBefore(int index)
+{
+    if (m_generator)
+        m_generator->releasePagesBefore(index);
+}
+
 bool Report::hasPage(int index)
 {
     if (index < 0)

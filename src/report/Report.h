@@ -122,6 +122,9 @@ public:
 
     // Drops the cached pages; the next page() runs the report again from its first row.
     void regenerate();
+    // For a device that is done with the pages before `index`: frees them while the rest are
+    // produced. The report must run again (regenerate()) before its pages are used elsewhere.
+    void releasePagesBefore(int index);
 
 signals:
     // The cached pages were dropped or replaced; viewers start again at the first page.

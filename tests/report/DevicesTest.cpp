@@ -74,8 +74,9 @@ TEST_F(PrintedReport, pdfFileEmbedsItsFontsAndHoldsTheText)
         EXPECT_TRUE(columns.front().contains(
             QRegularExpression(QStringLiteral("^[A-Z]{6}\\+LiberationSans"))))
             << line.toStdString();
-        EXPECT_EQ(columns.mid(columns.size() - 5, 3),
-                  QStringList({QStringLiteral("yes"), QStringLiteral("yes"), QStringLiteral("yes")}))
+        EXPECT_EQ(
+            columns.mid(columns.size() - 5, 3),
+            QStringList({QStringLiteral("yes"), QStringLiteral("yes"), QStringLiteral("yes")}))
             << line.toStdString();
     }
     EXPECT_EQ(fonts, 3); // regular, bold, italic
