@@ -253,8 +253,8 @@ void Generator::releasePagesBefore(int index)
     const void *oldestNeeded = nullptr; // null: only what the open page will take
     for (int i = index; i < completedPages() && !oldestNeeded; ++i) {
         const Page &page = m_doc.pages[i];
-        oldestNeeded = !page.items.empty() ? static_cast<const void *>(page.items.data())
-                                           : page.text.utf16();
+        oldestNeeded =
+            !page.items.empty() ? static_cast<const void *>(page.items.data()) : page.text.utf16();
     }
     m_doc.store->releaseBefore(oldestNeeded);
 }

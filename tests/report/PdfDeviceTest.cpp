@@ -1,3 +1,4 @@
+#include "PdfTools.h"
 #include "ReportFixture.h"
 #include "TestSupport.h"
 
@@ -35,6 +36,72 @@ TEST(PdfPageEncoder, textWidthsAreTheLayoutsWidths)
                 << text.toStdString() << " in font " << f;
         }
     }
+}
+
+// A two-page report in every style the engine prints: fonts, alignments, a clipped text, rules
+// and boxes, a memo, page numbers, accented texts.
+class PdfDeviceReport : public ReportFixture
+{
+protected:
+    void SetUp() override
+    {
+        ReportFixture::SetUp();
+        report.setPaperSize(QSizeF(210.079, 296.863));
+        report.setOrientation(report::Orientation::Landscape);
+        report.setMargins({6.35, 8.89, 6.35, 6.35});
+        report.printerSettings().jobName = QStringLiteral("Sumário de Inventário");
+        report::Band &header = report.pageHeader();
+        header.setHeight(20);
+        header.addLabel(QStringLiteral("Sumário de Inventário"), QRectF(0, 2, 284, 7),
+                        Font{QStringLiteral("Arial"), 14, Font::Bold}, Align::Center);
+        header.addLabel(QStringLiteral("Almoxarifado: Câmara Fria Central"), QRectF(0, 10, 90, 4),
+                        Font{QStringLiteral("Arial"), 8, Font::Italic});
+        header.addLabel(QStringLiteral("Variação"), QRectF(200, 10, 40, 4),
+                        Font{QStringLiteral("Arial"), 8, Font::Bold | Font::Italic}, Align::Right);
+        header.addLine(QRectF(0, 16, 284, 1), report::LineElement::Edge::Top, 0.3);
+        report.detail().setHeight(6);
+        report.detail().addField(QStringLiteral("NAME"), QRectF(0, 0, 60, 5), font);
+        // Too narrow for the longer names: clipped to its box.
+        report.detail().addField(QStringLiteral("NAME"), QRectF(70, 0, 14, 5), font);
+        report.detail().addField(QStringLiteral("VALUE"), QRectF(100, 0, 30, 5), font, Align::Right,
+                                 QStringLiteral("#,0.000;-#,0.000"));
+        report.detail().addRect(QRectF(140, 0.5, 30, 4.5), 0.2);
+        report.pageFooter().setHeight(6);
+        report.pageFooter().addSystemVariable(report::TextElement::Source::PageNumber,
+                                              QRectF(240, 1, 40, 4),
+                                              Font{QStringLiteral("Arial"), 9}, Align::Right);
+        const QStringList names = {QStringLiteral("Câmara Fria Central"),
+                                   QStringLiteral("Linguiça Toscana Resfriada 1111 kg"),
+                                   QStringLiteral("Picanha Bovina AVATAR"),
+                                   QStringLiteral("Ação €uro ñandú ÀÉÎÕÜ")};
+        for (int i = 0; i < 40; ++i)
+            addRow("g", names[i % names.size()], i % 7 == 0 ? -1234.5 - i : 11.1 * i);
+        directory = testsupport::tempDir();
+    }
+
+    QString directory;
+};
+
+TEST_F(PdfDeviceReport, readersFindTheQtReferencesTextAndPicture)
+{
+    const QString file = directory + QStringLiteral("/direct.pdf");
+    const QString reference = directory + QStringLiteral("/qt.pdf");
+    ASSERT_TRUE(report::writePdf(report, file, report::PrintRun::Fresh));
+    report::writePdfThroughQt(report, reference, report::PrintRun::Fresh);
+
+    EXPECT_EQ(testsupport::pdfProblems(file), QStringList());
+    ASSERT_EQ(testsupport::pdfPages(file), 2);
+    const QString text = testsupport::pdfText(file);
+    EXPECT_EQ(text, testsupport::pdfText(reference));
+    for (const char *accented : {"Sumário de Inventário", "Câmara Fria Central", "Variação",
+                                 "Linguiça", "Ação €uro ñandú ÀÉÎÕÜ", "-1.262,500"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(accented))) << accented;
+    EXPECT_EQ(testsupport::renderingDifferences(file, reference), QStringList());
+
+    const QString info = testsupport::runTool(QStringLiteral("pdfinfo"), {file}).output;
+    EXPECT_TRUE(info.contains(QStringLiteral("841.5 x 595.5 pts"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("Sumário de Inventário"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("CreationDate:"))) << info.toStdString();
 }
 
 } // namespace
