@@ -229,7 +229,8 @@ double batchPeakRssMb(const QString &database, const QString &pdfFile)
                 QStringLiteral("--labels")});
     if (!host.waitForStarted() || !host.waitForFinished(300000) || host.exitCode() != 0)
         std::fprintf(stderr, "the host stand-in failed\n");
-    return host.readAllStandardOutput().trimmed().toDouble();
+    // The host's own lines come first; the figure is the last line.
+    return host.readAllStandardOutput().trimmed().split('\n').last().toDouble();
 }
 
 struct FirstPage
@@ -322,6 +323,8 @@ int main(int argc, char **argv)
         floors.push_back(databaseFloorMs());
         batches.push_back(batchPdfMs(dir.filePath(QStringLiteral("batch.pdf"))));
         ratios.push_back(batches.back() / floors.back());
+        std::fprintf(stderr, "pair %d: batch %.0f ms, floor %.0f ms\n", i, batches.back(),
+                     floors.back());
     }
     std::sort(batches.begin(), batches.end());
     std::sort(floors.begin(), floors.end());

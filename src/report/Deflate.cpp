@@ -7,9 +7,10 @@
 namespace report {
 
 namespace {
-// Level 6 writes files about as small as zlib's default at a fraction of its time (see the
-// deflate figures of bench/report_bench).
-constexpr int level = 6;
+// libdeflate at level 1 compresses page streams about twice as fast as zlib at level 1 and
+// smaller, and four times as fast as its own level 6 for a file some 17 % larger (the deflate
+// figures of bench/report_bench): the writer thread then keeps pace with the layout.
+constexpr int level = 1;
 } // namespace
 
 std::string deflate(std::string_view data)
