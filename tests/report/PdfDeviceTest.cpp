@@ -6,9 +6,13 @@
 #include "report/PdfDevice.h"
 #include "report/ReportError.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 using report::Align;
 using report::Font;
@@ -102,6 +106,105 @@ TEST_F(PdfDeviceReport, readersFindTheQtReferencesTextAndPicture)
     EXPECT_TRUE(info.contains(QStringLiteral("841.5 x 595.5 pts"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("Sumário de Inventário"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("CreationDate:"))) << info.toStdString();
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden);
+}
+
+QByteArray contents(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// A folder nobody may write into, root included (root ignores the mode bits, not the
+// immutable flag). Released again when the test ends.
+class ReadOnlyFolder
+{
+public:
+    explicit ReadOnlyFolder(const QString &folder) : m_folder(folder)
+    {
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        if (::geteuid() == 0)
+            m_immutable =
+                testsupport::runTool(QStringLiteral("chattr"), {QStringLiteral("+i"), folder})
+                    .exitCode == 0;
+    }
+    ~ReadOnlyFolder()
+    {
+        if (m_immutable)
+            testsupport::runTool(QStringLiteral("chattr"), {QStringLiteral("-i"), m_folder});
+        QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ExeOwner);
+    }
+    bool isReadOnly() const { return ::geteuid() != 0 || m_immutable; }
+
+private:
+    QString m_folder;
+    bool m_immutable = false;
+};
+
+// Whatever stops a PDF half-way, the previous file stays as it was and nothing else is left
+// in its folder.
+TEST_F(PdfDeviceReport, failuresAndCancelLeaveThePreviousFile)
+{
+    const QString folder = directory + QStringLiteral("/saida");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/relatorio.pdf");
+    QFile old(file);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+
+    int rows = 0;
+    report.detail().beforePrint = [&rows](report::Band &) {
+        if (++rows == 30) // on the second page: the first is in the file by then
+            throw report::ReportError(QStringLiteral("falha no meio"));
+    };
+    EXPECT_THROW(report::writePdf(report, file, report::PrintRun::Fresh), report::ReportError);
+    report.detail().beforePrint = nullptr;
+
+    int calls = 0;
+    const auto cancelAtOnce = [&calls](int) { return ++calls > 1; };
+    EXPECT_FALSE(report::writePdf(report, file, report::PrintRun::Fresh, cancelAtOnce));
+    EXPECT_GE(calls, 1);
+    const QString fresh = folder + QStringLiteral("/novo.pdf");
+    EXPECT_FALSE(
+        report::writePdf(report, fresh, report::PrintRun::Fresh, [](int) { return false; }));
+    EXPECT_EQ(contents(file), QByteArray("old"));
+    EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("relatorio.pdf")});
+
+    {
+        const ReadOnlyFolder readOnly(folder);
+        if (!readOnly.isReadOnly())
+            GTEST_SKIP() << "this file system cannot make a folder read-only for root";
+        try {
+            report::writePdf(report, file, report::PrintRun::Fresh);
+            ADD_FAILURE() << "wrote into a read-only folder";
+        } catch (const report::ReportError &error) {
+            EXPECT_TRUE(error.message().contains(file)) << error.what();
+        }
+    }
+    EXPECT_EQ(contents(file), QByteArray("old"));
+    EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("relatorio.pdf")});
+}
+
+TEST_F(PdfDeviceReport, aFullDiskIsAnErrorThatSaysSo)
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full";
+    try {
+        report::writePdf(report, QStringLiteral("/dev/full"), report::PrintRun::Fresh);
+        ADD_FAILURE() << "a write to /dev/full succeeded";
+    } catch (const report::ReportError &error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("/dev/full"))) << error.what();
+        EXPECT_TRUE(error.message().contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+            << error.what();
+    }
+    EXPECT_TRUE(QFileInfo(QStringLiteral("/dev/full")).exists());
+    EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/full")).isFile()); // still the device
 }
 
 } // namespace
