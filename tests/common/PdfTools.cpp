@@ -3,9 +3,11 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -85,18 +87,41 @@ QStringList renderingDifferences(const QString &file, const QString &reference, 
             *image = cropped;
         }
         // compare prints the count of differing pixels on standard error; exit 1 means "differ".
+        const QString picture = dir + QStringLiteral("/difference-%1.png").arg(i + 1);
         const ToolRun run =
             runTool(QStringLiteral("/usr/bin/compare"),
                     {QStringLiteral("-metric"), QStringLiteral("AE"), QStringLiteral("-fuzz"),
-                     QStringLiteral("25%"), a, b, QStringLiteral("null:")});
+                     QStringLiteral("25%"), a, b, picture});
         bool ok = false;
         const double pixels = run.errors.trimmed().toDouble(&ok);
         if (run.exitCode > 1 || !ok)
             differences << QStringLiteral("page %1: compare failed: %2").arg(i + 1).arg(run.errors);
         else if (pixels > maxShare * common.width() * common.height())
-            differences << QStringLiteral("page %1: %2 pixels").arg(i + 1).arg(pixels);
+            differences
+                << QStringLiteral("page %1: %2 pixels (%3)").arg(i + 1).arg(pixels).arg(picture);
     }
     return differences;
+}
+
+ReadOnlyFolder::ReadOnlyFolder(const QString &folder) : m_folder(folder)
+{
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (::geteuid() == 0)
+        m_immutable =
+            runTool(QStringLiteral("chattr"), {QStringLiteral("+i"), folder}).exitCode == 0;
+}
+
+ReadOnlyFolder::~ReadOnlyFolder()
+{
+    if (m_immutable)
+        runTool(QStringLiteral("chattr"), {QStringLiteral("-i"), m_folder});
+    QFile::setPermissions(m_folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+bool ReadOnlyFolder::isReadOnly() const
+{
+    return ::geteuid() != 0 || m_immutable;
 }
 
 } // namespace testsupport

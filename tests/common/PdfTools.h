@@ -26,9 +26,26 @@ QString pdfText(const QString &file);
 int pdfPages(const QString &file);
 
 // The pages whose rendering differs from the reference's in more than `maxShare` of their
-// pixels (colour distance above a quarter), each as "page N: X pixels". Both are cut to the
+// pixels (colour distance above a quarter; dense text differs by about half a percent in
+// anti-aliasing alone), each as "page N: X pixels". Both are cut to the
 // smaller size first, so papers a fraction of a point apart still compare.
 QStringList renderingDifferences(const QString &file, const QString &reference,
-                                 double maxShare = 0.003);
+                                 double maxShare = 0.01);
+
+// A folder nobody may write into, root included (root ignores the mode bits, not the
+// immutable flag). Writable again when it goes.
+class ReadOnlyFolder
+{
+public:
+    explicit ReadOnlyFolder(const QString &folder);
+    ~ReadOnlyFolder();
+    ReadOnlyFolder(const ReadOnlyFolder &) = delete;
+    ReadOnlyFolder &operator=(const ReadOnlyFolder &) = delete;
+    bool isReadOnly() const; // false where the file system has no immutable flag for root
+
+private:
+    QString m_folder;
+    bool m_immutable = false;
+};
 
 } // namespace testsupport

@@ -12,7 +12,6 @@
 #include <QProcess>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 using report::Align;
 using report::Font;
@@ -100,7 +99,8 @@ TEST_F(PdfDeviceReport, readersFindTheQtReferencesTextAndPicture)
     for (const char *accented : {"Sumário de Inventário", "Câmara Fria Central", "Variação",
                                  "Linguiça", "Ação €uro ñandú ÀÉÎÕÜ", "-1.262,500"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(accented))) << accented;
-    EXPECT_EQ(testsupport::renderingDifferences(file, reference), QStringList());
+    EXPECT_EQ(testsupport::renderingDifferences(file, reference, 0.003).join(QLatin1Char('\n')),
+              QString());
 
     const QString info = testsupport::runTool(QStringLiteral("pdfinfo"), {file}).output;
     EXPECT_TRUE(info.contains(QStringLiteral("841.5 x 595.5 pts"))) << info.toStdString();
@@ -118,33 +118,6 @@ QByteArray contents(const QString &file)
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
-
-// A folder nobody may write into, root included (root ignores the mode bits, not the
-// immutable flag). Released again when the test ends.
-class ReadOnlyFolder
-{
-public:
-    explicit ReadOnlyFolder(const QString &folder) : m_folder(folder)
-    {
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        if (::geteuid() == 0)
-            m_immutable =
-                testsupport::runTool(QStringLiteral("chattr"), {QStringLiteral("+i"), folder})
-                    .exitCode == 0;
-    }
-    ~ReadOnlyFolder()
-    {
-        if (m_immutable)
-            testsupport::runTool(QStringLiteral("chattr"), {QStringLiteral("-i"), m_folder});
-        QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                            QFileDevice::ExeOwner);
-    }
-    bool isReadOnly() const { return ::geteuid() != 0 || m_immutable; }
-
-private:
-    QString m_folder;
-    bool m_immutable = false;
-};
 
 // Whatever stops a PDF half-way, the previous file stays as it was and nothing else is left
 // in its folder.
@@ -177,7 +150,7 @@ TEST_F(PdfDeviceReport, failuresAndCancelLeaveThePreviousFile)
     EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("relatorio.pdf")});
 
     {
-        const ReadOnlyFolder readOnly(folder);
+        const testsupport::ReadOnlyFolder readOnly(folder);
         if (!readOnly.isReadOnly())
             GTEST_SKIP() << "this file system cannot make a folder read-only for root";
         try {
