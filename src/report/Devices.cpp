@@ -2,9 +2,11 @@
 
 #include "PagePainter.h"
 #include "PdfDevice.h"
+#include "PdfProgressDialog.h"
 #include "Report.h"
 #include "ReportError.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -32,6 +34,14 @@ PrintDialogFunction &printDialog()
 {
     static PrintDialogFunction function = showPrintDialog;
     return function;
+}
+
+// The progress window, where there is a window system and the report wants it.
+std::unique_ptr<PdfProgressDialog> progressWindow(const Report &report)
+{
+    if (!report.showCancelDialog() || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return nullptr;
+    return std::make_unique<PdfProgressDialog>();
 }
 
 QString expandFileName(QString fileName)
@@ -106,6 +116,9 @@ bool printToPrinter(Report &report, PrintRun run)
         PdfDevice device(report);
         device.setPageRange(first, last);
         device.setCopies(printer.copyCount());
+        const auto window = progressWindow(report);
+        if (window)
+            device.setProgress(window->progress());
         device.write(printer.outputFileName());
         return true;
     }
@@ -143,6 +156,12 @@ bool writePdf(Report &report, const QString &fileName, PrintRun run,
     const auto dropPages = qScopeGuard([&report] { report.regenerate(); });
     device.setReleaseWrittenPages(true);
     return device.write(fileName);
+}
+
+void writePdfFromWindow(Report &report, const QString &fileName, PrintRun run)
+{
+    const auto window = progressWindow(report);
+    writePdf(report, fileName, run, window ? window->progress() : PdfProgress());
 }
 
 void writePdfThroughQt(Report &report, const QString &fileName, PrintRun run)

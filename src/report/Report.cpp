@@ -105,7 +105,7 @@ void Report::print()
     } else if (is("Printer")) {
         printToPrinter(*this, PrintRun::Fresh);
     } else if (is("PDFFile")) {
-        writePdf(*this, m_outputFileName, PrintRun::Fresh);
+        writePdfFromWindow(*this, m_outputFileName, PrintRun::Fresh);
     } else {
         throw ReportError(
             QStringLiteral("Tipo de dispositivo desconhecido: %1.").arg(m_deviceType));

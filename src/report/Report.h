@@ -80,6 +80,9 @@ public:
     void setOutputFileName(const QString &fileName) { m_outputFileName = fileName; }
     bool showPrintDialog() const { return m_showPrintDialog; }
     void setShowPrintDialog(bool on) { m_showPrintDialog = on; }
+    // Long output to a PDF file shows its progress with a Cancel button; batch runs switch it off.
+    bool showCancelDialog() const { return m_showCancelDialog; }
+    void setShowCancelDialog(bool on) { m_showCancelDialog = on; }
     bool allowPrintToFile() const { return m_allowPrintToFile; }
     void setAllowPrintToFile(bool on) { m_allowPrintToFile = on; }
     const QString &defaultFileFormat() const { return m_defaultFileFormat; }
@@ -143,6 +146,7 @@ private:
     QString m_outputFileName;
     bool m_showPrintDialog = true;
     bool m_allowPrintToFile = true;
+    bool m_showCancelDialog = true;
     QString m_defaultFileFormat = QStringLiteral("PDF");
     QString m_defaultFileName;
     NoDataBehaviour m_noData = NoDataBehaviour::BlankPage;

@@ -6,10 +6,16 @@
 #include "report/PdfDevice.h"
 #include "report/ReportError.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <cerrno>
 #include <cstring>
 
@@ -178,6 +184,34 @@ TEST_F(PdfDeviceReport, aFullDiskIsAnErrorThatSaysSo)
     }
     EXPECT_TRUE(QFileInfo(QStringLiteral("/dev/full")).exists());
     EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/full")).isFile()); // still the device
+}
+
+// Long output shows the progress window; its Cancel stops the output at once and leaves no file.
+TEST_F(PdfDeviceReport, cancelInTheProgressWindowLeavesNoFile)
+{
+    for (int i = 0; i < 150000; ++i)
+        addRow("g", QStringLiteral("Linha %1").arg(i), i);
+    const QString file = directory + QStringLiteral("/longo.pdf");
+    report.setDeviceType(QStringLiteral("PDFFile"));
+    report.setOutputFileName(file);
+    QElapsedTimer sinceCancel;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&sinceCancel] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QProgressDialog *>(widget);
+            if (dialog && dialog->isVisible() && !sinceCancel.isValid()) {
+                sinceCancel.start();
+                QTest::mouseClick(dialog->findChild<QPushButton *>(), Qt::LeftButton);
+            }
+        }
+    });
+    watch.start(20);
+    report.print();
+    ASSERT_TRUE(sinceCancel.isValid()) << "no progress window";
+    const qint64 stoppedAfter = sinceCancel.elapsed();
+    RecordProperty("stopped_after_ms", int(stoppedAfter));
+    EXPECT_LT(stoppedAfter, 1000); // a quarter of a second on a quiet machine
+    EXPECT_EQ(filesIn(directory), QStringList());
 }
 
 } // namespace
