@@ -10,10 +10,14 @@
 #include "reports/inventory_summary/ReportQueries.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 namespace {
@@ -140,6 +144,51 @@ TEST(PdfOutputTest, BatchWriteFailuresExitNonZeroAndKeepThePreviousFile)
     EXPECT_EQ(old.readAll(), QByteArray("ontem"));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("sumario.pdf")});
+}
+
+// Imprime to a file from the report window of the host stand-in, with real keys under Xvfb: Esc
+// in the progress window stops the output and no file is left, neither the PDF nor a part.
+TEST(PdfOutputTest, EscInTheProgressWindowLeavesNoFile)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "xvfb-run and xdotool are needed";
+    // Long enough output that the progress window shows: every label of 5,000 products.
+    const QString database = testsupport::tempDir() + QStringLiteral("/grande.db");
+    qputenv("SUMARIO_ROLE_PASSWORD", "amostra");
+    ASSERT_EQ(testsupport::runTool(testsupport::buildDir() + QStringLiteral("/hostdb"),
+                                   {QStringLiteral("create"), database,
+                                    QStringLiteral("--products"), QStringLiteral("5000"),
+                                    QStringLiteral("--labels"), QStringLiteral("400000")})
+                  .exitCode,
+              0);
+    // The print dialog proposes the report's default file, in the documents folder of HOME.
+    const QString home = testsupport::tempDir();
+    ASSERT_TRUE(QDir(home).mkpath(QStringLiteral("Documents")));
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("DISPLAY"));
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(
+        QStringLiteral("xvfb-run"),
+        {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
+         testsupport::sourceDir() + QStringLiteral("/tests/inventory_report/print_cancel_e2e.sh"),
+         hostPath(), database});
+    ASSERT_TRUE(run.waitForFinished(300000));
+    const QString output = QString::fromLocal8Bit(run.readAll());
+    EXPECT_TRUE(output.contains(QStringLiteral("e2e: cancelled"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("e2e: progress window gone")))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("e2e: host exit 0"))) << output.toStdString();
+    QStringList left;
+    QDirIterator files(home, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        left << files.next();
+    left = left.filter(QRegularExpression(QStringLiteral("(pdf|tmp)$")));
+    EXPECT_EQ(left, QStringList());
 }
 
 } // namespace
