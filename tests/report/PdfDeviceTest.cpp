@@ -13,8 +13,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProgressDialog>
-#include <QPushButton>
-#include <QTest>
 #include <QTimer>
 #include <cerrno>
 #include <cstring>
@@ -199,9 +197,10 @@ TEST_F(PdfDeviceReport, cancelInTheProgressWindowLeavesNoFile)
     QObject::connect(&watch, &QTimer::timeout, [&sinceCancel] {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             auto *dialog = qobject_cast<QProgressDialog *>(widget);
-            if (dialog && dialog->isVisible() && !sinceCancel.isValid()) {
+            // Shown or still waiting for its minimum duration, as the machine's speed decides.
+            if (dialog && !sinceCancel.isValid()) {
                 sinceCancel.start();
-                QTest::mouseClick(dialog->findChild<QPushButton *>(), Qt::LeftButton);
+                dialog->cancel();
             }
         }
     });
