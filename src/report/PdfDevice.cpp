@@ -431,7 +431,9 @@ void PdfFonts::update(const std::vector<Font> &fonts)
         const QString sample(8, QLatin1Char('0')); // no kerning between equal digits
         const double designMm =
             face.advance(U'0') * 8.0 * font.size / face.unitsPerEm() / pointsPerMm;
-        const double em = font.size * TextMetrics::instance().width(font, sample) / designMm;
+        const double em = designMm > 0
+                              ? font.size * TextMetrics::instance().width(font, sample) / designMm
+                              : font.size; // a face without digits: the nominal size
         m_uses.push_back({&face, faceIndex, em, TextMetrics::instance().ascent(font),
                           bool(font.style & Font::Underline)});
     }
