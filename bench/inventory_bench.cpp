@@ -8,6 +8,11 @@
 //   figure pdf_layout_ms                 of which pages laid out (label queries taken out)
 //   figure pdf_painting_ms               of which pages painted into the PDF file
 //   figure pdf_pages, pdf_size_kb        pages and size of that PDF
+//   figure batch_pdf_ms                  the batch mode's whole VisualizaImprime to a PDF file
+//   figure database_floor_ms             the same statements with every row they return
+//                                        fetched, no layout (medians of three adjacent pairs)
+//   ratio  batch_pdf_vs_database_floor   (target <= 1.6)
+//   figure batch_pdf_peak_rss_mb         peak memory of the host stand-in writing that PDF
 //   figure visualiza_product_lines[_20]  product lines of the two inventories compared
 //   figure visualiza_first_page_ms       pressing Visualiza until the first preview page is
 //                                        painted (median of five presses after a warming one)
@@ -28,6 +33,7 @@
 #include "report/FormatSettings.h"
 #include "report/PageViewer.h"
 #include "report/QueryDataSource.h"
+#include "reports/inventory_summary/BatchSummary.h"
 #include "reports/inventory_summary/InventoryReportLayouts.h"
 #include "reports/inventory_summary/ReportQueries.h"
 #include "reports/inventory_summary/U_RSumarioInventarioFisico.h"
@@ -37,10 +43,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -130,6 +142,97 @@ void batchPdf(const QString &pdfFile)
     figure("pdf_size_kb", QFile(pdfFile).size() / 1024.0, "KB");
 }
 
+// Every row the batch summary reads, fetched field by field, without layout: stock
+// preparation, the report query, the label query once per product line.
+double databaseFloorMs()
+{
+    QElapsedTimer timer;
+    timer.start();
+    {
+        db::Query prepara(QStringLiteral("data_base"));
+        for (const QString &line : inventory_summary::kPreparaEstoqueSql)
+            prepara.sql().add(line);
+        prepara.paramByName(QStringLiteral("id_inventario")).setAsFloat(1);
+        prepara.execSql();
+    }
+    const auto fetchAll = [](db::Query &query) {
+        for (; !query.eof(); query.next()) {
+            for (int i = 0; i < query.fieldCount(); ++i)
+                query.field(i).asVariant();
+        }
+    };
+    db::Query relatorio;
+    for (const QString &line : inventory_summary::kRelatorioSql)
+        relatorio.sql().add(line);
+    relatorio.paramByName(QStringLiteral("id_inventario")).setAsFloat(1);
+    relatorio.paramByName(QStringLiteral("p_custo")).setAsInteger(4);
+    relatorio.paramByName(QStringLiteral("p_tabela_preco_estoque")).setAsFloat(0);
+    relatorio.open();
+    db::Query caixas;
+    for (const QString &line : inventory_summary::kCaixasSql)
+        caixas.sql().add(line);
+    for (; !relatorio.eof(); relatorio.next()) {
+        for (int i = 0; i < relatorio.fieldCount(); ++i)
+            relatorio.field(i).asVariant();
+        caixas.close();
+        caixas.paramByName(QStringLiteral("ID_INVENTARIO_PRODUTO"))
+            .setAsFloat(relatorio.fieldByName(QStringLiteral("ID_INVENTARIO_PRODUTO")).asFloat());
+        caixas.open();
+        fetchAll(caixas);
+    }
+    return ms(timer.nsecsElapsed());
+}
+
+// The batch mode on the report form: inventory 1, no values, labels listed.
+double batchPdfMs(const QString &pdfFile)
+{
+    inventory_summary::TF_RSumarioInventarioFisico form;
+    form.create();
+    QElapsedTimer timer;
+    timer.start();
+    inventory_summary::BatchRequest request;
+    request.pdfFile = pdfFile;
+    request.inventory = QStringLiteral("1");
+    request.labels = true;
+    if (!inventory_summary::runBatch(form, request))
+        std::fprintf(stderr, "the batch PDF failed\n");
+    return ms(timer.nsecsElapsed());
+}
+
+// `bench_inventory_bench --peak-rss COMMAND...` runs COMMAND and prints its peak resident
+// memory in MB. A child's peak counts the memory of the process it was started from (the
+// kernel records it when the child executes), so the measuring process must itself be small.
+int peakRss(char **command)
+{
+    pid_t pid = 0;
+    if (posix_spawn(&pid, command[0], nullptr, nullptr, command, environ) != 0)
+        return 2;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    std::printf("%.1f\n", usage.ru_maxrss / 1024.0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
+}
+
+// Peak resident memory of the host stand-in writing the batch PDF, as a scheduled job runs it.
+double batchPeakRssMb(const QString &database, const QString &pdfFile)
+{
+    const QString build = QCoreApplication::applicationDirPath() + QStringLiteral("/..");
+    QProcess host;
+    host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    host.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--peak-rss"), build + QStringLiteral("/host/quela-host"),
+                QStringLiteral("--db"), database, QStringLiteral("--library"),
+                build + QStringLiteral("/libsumario_inventario.so"), QStringLiteral("--pdf"),
+                pdfFile, QStringLiteral("--inventory"), QStringLiteral("1"),
+                QStringLiteral("--labels")});
+    if (!host.waitForStarted() || !host.waitForFinished(300000) || host.exitCode() != 0)
+        std::fprintf(stderr, "the host stand-in failed\n");
+    // The host's own lines come first; the figure is the last line.
+    return host.readAllStandardOutput().trimmed().split('\n').last().toDouble();
+}
+
 struct FirstPage
 {
     double totalMs = 0;
@@ -197,6 +300,8 @@ FirstPage medianOfPresses(int inventory)
 
 int main(int argc, char **argv)
 {
+    if (argc > 2 && std::strcmp(argv[1], "--peak-rss") == 0)
+        return peakRss(argv + 2);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     report::useLocaleSeparators(QStringLiteral("pt_BR"));
@@ -211,6 +316,24 @@ int main(int argc, char **argv)
     database.params = {QStringLiteral("SERVER NAME=") + big};
     database.open();
     batchPdf(dir.filePath(QStringLiteral("summary.pdf")));
+
+    // The machine's speed drifts over minutes: each ratio is taken within an adjacent pair.
+    std::vector<double> batches, floors, ratios;
+    for (int i = 0; i < 3; ++i) {
+        floors.push_back(databaseFloorMs());
+        batches.push_back(batchPdfMs(dir.filePath(QStringLiteral("batch.pdf"))));
+        ratios.push_back(batches.back() / floors.back());
+        std::fprintf(stderr, "pair %d: batch %.0f ms, floor %.0f ms\n", i, batches.back(),
+                     floors.back());
+    }
+    std::sort(batches.begin(), batches.end());
+    std::sort(floors.begin(), floors.end());
+    std::sort(ratios.begin(), ratios.end());
+    figure("batch_pdf_ms", batches[1], "ms");
+    figure("database_floor_ms", floors[1], "ms");
+    std::printf("ratio batch_pdf_vs_database_floor %.2f\n", ratios[1]);
+    figure("batch_pdf_peak_rss_mb", batchPeakRssMb(big, dir.filePath(QStringLiteral("host.pdf"))),
+           "MB");
 
     const FirstPage large = medianOfPresses(1);
     database.close();

@@ -8,6 +8,10 @@
 //   figure pdf_paint_floor_ms       the same display lists painted straight into QPdfWriter
 //                                   (medians of three adjacent pairs; the ratio per pair)
 //   ratio  pdf_total_vs_paint_floor (target <= 1.3)
+//   figure pdf_direct_ms            the PDF device writing the same display lists (no run)
+//   ratio  pdf_direct_vs_qt_paint   against painting them into QPdfWriter (target <= 0.2)
+//   figure deflate_*                the page streams compressed with zlib and with libdeflate,
+//                                   levels 1 and 6: time and size (how the library was chosen)
 //   figure screen_first_page_ms     Screen run to the first page painted in a viewer
 //   figure screen_first_page_20_ms  the same for a 20-page report
 //   ratio  screen_first_page_vs_20_pages (target <= 2)
@@ -28,6 +32,7 @@
 #include "report/FormatSettings.h"
 #include "report/PagePainter.h"
 #include "report/PageViewer.h"
+#include "report/PdfDevice.h"
 #include "report/Pipeline.h"
 #include "report/Report.h"
 #include "report/SubReport.h"
@@ -47,8 +52,10 @@
 #include <array>
 #include <cstdio>
 #include <ctime>
+#include <libdeflate.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <zlib.h>
 
 using namespace report;
 
@@ -381,6 +388,51 @@ private:
     std::vector<double> m_answers, m_scans;
 };
 
+// Every page's content stream, compressed by each candidate library and level: milliseconds
+// and megabytes for each.
+void compareDeflate(Report &report)
+{
+    const Document &document = report.document();
+    PdfFonts fonts;
+    fonts.update(document.fonts);
+    PdfPageEncoder encoder(document.paperSize.height());
+    std::vector<std::string> streams;
+    size_t raw = 0;
+    for (const Page &page : document.pages) {
+        streams.push_back(encoder.encode(page, fonts.uses()));
+        raw += streams.back().size();
+    }
+    std::printf("figure deflate_input_mb %.2f MB\n", raw / 1048576.0);
+    for (int level : {1, 6}) {
+        QElapsedTimer timer;
+        timer.start();
+        size_t zlibBytes = 0;
+        for (const std::string &stream : streams) {
+            uLongf size = compressBound(uLong(stream.size()));
+            std::string out(size, '\0');
+            compress2(reinterpret_cast<Bytef *>(out.data()), &size,
+                      reinterpret_cast<const Bytef *>(stream.data()), uLong(stream.size()), level);
+            zlibBytes += size;
+        }
+        const double zlibMs = elapsedMs(timer);
+        timer.restart();
+        size_t libdeflateBytes = 0;
+        libdeflate_compressor *compressor = libdeflate_alloc_compressor(level);
+        for (const std::string &stream : streams) {
+            std::string out(libdeflate_zlib_compress_bound(compressor, stream.size()), '\0');
+            libdeflateBytes += libdeflate_zlib_compress(compressor, stream.data(), stream.size(),
+                                                        out.data(), out.size());
+        }
+        libdeflate_free_compressor(compressor);
+        const double libdeflateMs = elapsedMs(timer);
+        std::printf("figure deflate_zlib_%d_ms %.1f ms\n", level, zlibMs);
+        std::printf("figure deflate_zlib_%d_mb %.2f MB\n", level, zlibBytes / 1048576.0);
+        std::printf("figure deflate_libdeflate_%d_ms %.1f ms\n", level, libdeflateMs);
+        std::printf("figure deflate_libdeflate_%d_mb %.2f MB\n", level,
+                    libdeflateBytes / 1048576.0);
+    }
+}
+
 double residentMb()
 {
     long pages = 0, resident = 0;
@@ -459,6 +511,7 @@ int main(int argc, char **argv)
     bigLayout.report.setDeviceType(QStringLiteral("PDFFile"));
     bigLayout.report.setOutputFileName(pdf);
     std::vector<double> floors, floorsCpu, totals, totalsCpu, ratios, ratiosCpu;
+    std::vector<double> directs, directRatios;
     for (int i = 0; i < 3; ++i) {
         bigLayout.report.pageCount();
         double cpu = cpuMs();
@@ -466,6 +519,10 @@ int main(int argc, char **argv)
         floorsCpu.push_back(cpuMs() - cpu);
         QElapsedTimer timer;
         timer.start();
+        writePdf(bigLayout.report, pdf, PrintRun::Cached);
+        directs.push_back(elapsedMs(timer));
+        directRatios.push_back(directs.back() / floors.back());
+        timer.restart();
         cpu = cpuMs();
         bigLayout.report.print();
         totals.push_back(elapsedMs(timer));
@@ -487,6 +544,9 @@ int main(int argc, char **argv)
         findBig.run();
     }
 
+    bigLayout.report.pageCount();
+    compareDeflate(bigLayout.report);
+
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("figure report_pages %d pages\n", pages);
@@ -503,6 +563,8 @@ int main(int argc, char **argv)
     std::printf("figure pdf_paint_floor_cpu_ms %.1f ms\n", median(floorsCpu));
     std::printf("figure pdf_total_cpu_ms %.1f ms\n", median(totalsCpu));
     std::printf("ratio pdf_total_vs_paint_floor_cpu %.3f\n", median(ratiosCpu));
+    std::printf("figure pdf_direct_ms %.1f ms\n", median(directs));
+    std::printf("ratio pdf_direct_vs_qt_paint %.3f\n", median(directRatios));
     std::printf("figure pdf_size_mb %.1f MB\n", QFile(pdf).size() / (1024.0 * 1024.0));
     std::printf("figure screen_first_page_ms %.2f ms\n", median(bigRuns));
     std::printf("figure screen_first_page_20_ms %.2f ms\n", median(smallRuns));

@@ -9,7 +9,7 @@ PACKAGES=(
     qt6-base-dev libgl-dev
     libsqlite3-dev sqlite3
     unixodbc-dev unixodbc odbcinst libsqliteodbc
-    libxlsxwriter-dev zlib1g-dev
+    libxlsxwriter-dev zlib1g-dev libharfbuzz-dev libdeflate-dev
     libgtest-dev libgmock-dev
     fonts-liberation2 fonts-dejavu-core poppler-utils qpdf
     xvfb xauth xdotool imagemagick python3-openpyxl

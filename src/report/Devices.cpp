@@ -1,15 +1,19 @@
 #include "Devices.h"
 
 #include "PagePainter.h"
+#include "PdfDevice.h"
+#include "PdfProgressDialog.h"
 #include "Report.h"
 #include "ReportError.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <algorithm>
 #include <climits>
@@ -34,6 +38,14 @@ PrintDialogFunction &printDialog()
     return function;
 }
 
+// The progress window, where there is a window system and the report wants it.
+std::unique_ptr<PdfProgressDialog> progressWindow(const Report &report)
+{
+    if (!report.showCancelDialog() || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return nullptr;
+    return std::make_unique<PdfProgressDialog>();
+}
+
 QString expandFileName(QString fileName)
 {
     fileName.replace(QStringLiteral("($MyDocuments)"),
@@ -51,7 +63,8 @@ QString cannotWrite(const QString &fileName)
 // Qt's PDF engine sizes its pages in whole points, so the report's paper (841.50 x 595.50 pt for
 // its A4) would be up to half a point off at the bottom and the right. The content is painted
 // shifted so that it keeps its place from the top edge, and the file gets the exact page size
-// once it is written. A paper chosen in the print dialog is left as it is.
+// once it is written. Only the Qt reference path needs this; the PDF device writes the exact
+// size itself.
 class ExactPdfPage
 {
 public:
@@ -164,6 +177,16 @@ bool printToPrinter(Report &report, PrintRun run)
         first = printer.fromPage() - 1;
         last = printer.toPage() > 0 ? printer.toPage() - 1 : INT_MAX;
     }
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        PdfDevice device(report);
+        device.setPageRange(first, last);
+        device.setCopies(printer.copyCount());
+        const auto window = progressWindow(report);
+        if (window)
+            device.setProgress(window->progress());
+        device.write(printer.outputFileName());
+        return true;
+    }
     QPainter painter;
     if (!painter.begin(&printer)) {
         const QString where =
@@ -172,11 +195,6 @@ bool printToPrinter(Report &report, PrintRun run)
                               ? QStringLiteral("Nenhuma impressora disponível.")
                               : QStringLiteral("Não foi possível imprimir em %1.").arg(where));
     }
-    const bool pdfFile =
-        printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
-    const ExactPdfPage exactPage(report, printer.pageLayout());
-    if (pdfFile)
-        exactPage.shiftContent(painter, printer);
     // Printers that cannot make copies themselves (a PDF file) get each copy painted.
     const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
     for (int copy = 0; copy < copies; ++copy) {
@@ -185,12 +203,33 @@ bool printToPrinter(Report &report, PrintRun run)
         paintPages(report, printer, painter, first, last);
     }
     painter.end();
-    if (pdfFile)
-        exactPage.setPageSize(printer.outputFileName());
     return true;
 }
 
-void writePdf(Report &report, const QString &fileName, PrintRun run)
+bool writePdf(Report &report, const QString &fileName, PrintRun run,
+              const std::function<bool(int pagesWritten)> &progress)
+{
+    if (fileName.isEmpty())
+        throw ReportError(QStringLiteral("Não foi informado o arquivo PDF do relatório."));
+    PdfDevice device(report);
+    device.setProgress(progress);
+    if (run == PrintRun::Cached)
+        return device.write(fileName);
+    // A run of its own: pages go as soon as they are written, and the report is left to run
+    // again for whatever comes next.
+    report.regenerate();
+    const auto dropPages = qScopeGuard([&report] { report.regenerate(); });
+    device.setReleaseWrittenPages(true);
+    return device.write(fileName);
+}
+
+void writePdfFromWindow(Report &report, const QString &fileName, PrintRun run)
+{
+    const auto window = progressWindow(report);
+    writePdf(report, fileName, run, window ? window->progress() : PdfProgress());
+}
+
+void writePdfThroughQt(Report &report, const QString &fileName, PrintRun run)
 {
     if (fileName.isEmpty())
         throw ReportError(QStringLiteral("Não foi informado o arquivo PDF do relatório."));

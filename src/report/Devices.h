@@ -26,8 +26,18 @@ void setPrintDialogFunction(PrintDialogFunction function);
 // Returns false when the dialog was cancelled: then nothing is produced or printed.
 bool printToPrinter(Report &report, PrintRun run);
 
-// Writes the report to a PDF file, replacing it; no dialog. A failed run leaves no file.
-void writePdf(Report &report, const QString &fileName, PrintRun run);
+// Writes the report to a PDF file through the PDF device, replacing it; no dialog. A failed or
+// cancelled run leaves the previous file. Returns false when `progress` cancelled it.
+bool writePdf(Report &report, const QString &fileName, PrintRun run,
+              const std::function<bool(int pagesWritten)> &progress = {});
+
+// writePdf with the progress window when the report asks for it (showCancelDialog()); a
+// cancel leaves no file and says nothing.
+void writePdfFromWindow(Report &report, const QString &fileName, PrintRun run);
+
+// The same file painted through Qt's PDF engine: the reference that tests and the benchmark
+// compare the PDF device with.
+void writePdfThroughQt(Report &report, const QString &fileName, PrintRun run);
 
 // Paints pages first..last (0-based, stopping after the report's last page) onto a paged
 // device whose painter is active, a new device page for each.

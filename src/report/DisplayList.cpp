@@ -38,14 +38,36 @@ std::vector<void *> &spareBlocks()
 constexpr size_t maxSpareBlocks = 32;
 } // namespace
 
+namespace {
+void releaseBlock(void *block, size_t size)
+{
+    if (size == blockSize && spareBlocks().size() < maxSpareBlocks)
+        spareBlocks().push_back(block);
+    else
+        std::free(block);
+}
+} // namespace
+
 PageStore::~PageStore()
 {
-    for (const auto &[block, size] : m_blocks) {
-        if (size == blockSize && spareBlocks().size() < maxSpareBlocks)
-            spareBlocks().push_back(block);
-        else
-            std::free(block);
+    for (const auto &[block, size] : m_blocks)
+        releaseBlock(block, size);
+}
+
+void PageStore::releaseBefore(const void *address)
+{
+    const auto *p = static_cast<const char *>(address);
+    size_t keep = m_blocks.empty() ? 0 : m_blocks.size() - 1;
+    for (size_t i = 0; p && i < m_blocks.size(); ++i) {
+        const auto *start = static_cast<const char *>(m_blocks[i].first);
+        if (p >= start && p < start + m_blocks[i].second) {
+            keep = i;
+            break;
+        }
     }
+    for (size_t i = 0; i < keep; ++i)
+        releaseBlock(m_blocks[i].first, m_blocks[i].second);
+    m_blocks.erase(m_blocks.begin(), m_blocks.begin() + qsizetype(keep));
 }
 
 void *PageStore::allocate(size_t bytes, size_t alignment)

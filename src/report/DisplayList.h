@@ -75,6 +75,9 @@ public:
         std::memcpy(static_cast<void *>(copy), data.data(), data.size_bytes());
         return {copy, data.size()};
     }
+    // Frees the blocks wholly before the one holding `address` (all but the newest block when
+    // null): what was kept there must be needed no more.
+    void releaseBefore(const void *address);
 
 private:
     void *allocate(size_t bytes, size_t alignment);

@@ -242,6 +242,23 @@ void Generator::closePage()
     m_pageOpen = false;
 }
 
+void Generator::releasePagesBefore(int index)
+{
+    index = std::min(index, completedPages());
+    if (m_usesPageCount || index <= m_releasedPages)
+        return;
+    for (int i = m_releasedPages; i < index; ++i)
+        m_doc.pages[i] = Page{};
+    m_releasedPages = index;
+    const void *oldestNeeded = nullptr; // null: only what the open page will take
+    for (int i = index; i < completedPages() && !oldestNeeded; ++i) {
+        const Page &page = m_doc.pages[i];
+        oldestNeeded =
+            !page.items.empty() ? static_cast<const void *>(page.items.data()) : page.text.utf16();
+    }
+    m_doc.store->releaseBefore(oldestNeeded);
+}
+
 Page Generator::keepPage(const std::vector<DisplayItem> &items, const std::vector<char16_t> &text)
 {
     PageStore &store = *m_doc.store;

@@ -29,6 +29,9 @@ public:
     bool isComplete() const { return m_stage == Stage::Done; }
     int completedPages() const { return int(m_doc.pages.size()); }
     Document &document() { return m_doc; }
+    // Empties pages before `index` and frees their memory where it can (not when pages wait for
+    // the page count: those are stored again at the end).
+    void releasePagesBefore(int index);
 
 private:
     enum class Stage { Start, Rows, Done };
@@ -53,6 +56,7 @@ private:
     RenderContext m_ctx;
     Stage m_stage = Stage::Start;
     bool m_usesPageCount = false;
+    int m_releasedPages = 0;
     std::vector<TextElement *> m_sums;
     std::vector<int> m_breakFields; // field index of each group's break field
     int m_firstOpenGroup = 0;       // groups from here on start at the current row

@@ -53,6 +53,12 @@ void Report::regenerate()
     emit pagesReset();
 }
 
+void Report::releasePagesBefore(int index)
+{
+    if (m_generator)
+        m_generator->releasePagesBefore(index);
+}
+
 bool Report::hasPage(int index)
 {
     if (index < 0)
@@ -117,7 +123,7 @@ void Report::print()
     } else if (is("Printer")) {
         printToPrinter(*this, PrintRun::Fresh);
     } else if (is("PDFFile")) {
-        writePdf(*this, m_outputFileName, PrintRun::Fresh);
+        writePdfFromWindow(*this, m_outputFileName, PrintRun::Fresh);
     } else {
         throw ReportError(
             QStringLiteral("Tipo de dispositivo desconhecido: %1.").arg(m_deviceType));

@@ -80,6 +80,9 @@ public:
     void setOutputFileName(const QString &fileName) { m_outputFileName = fileName; }
     bool showPrintDialog() const { return m_showPrintDialog; }
     void setShowPrintDialog(bool on) { m_showPrintDialog = on; }
+    // Long output to a PDF file shows its progress with a Cancel button; batch runs switch it off.
+    bool showCancelDialog() const { return m_showCancelDialog; }
+    void setShowCancelDialog(bool on) { m_showCancelDialog = on; }
     bool allowPrintToFile() const { return m_allowPrintToFile; }
     void setAllowPrintToFile(bool on) { m_allowPrintToFile = on; }
     const QString &defaultFileFormat() const { return m_defaultFileFormat; }
@@ -127,6 +130,9 @@ public:
 
     // Drops the cached pages; the next page() runs the report again from its first row.
     void regenerate();
+    // For a device that is done with the pages before `index`: frees them while the rest are
+    // produced. The report must run again (regenerate()) before its pages are used elsewhere.
+    void releasePagesBefore(int index);
 
 signals:
     // The cached pages were dropped or replaced; viewers start again at the first page.
@@ -146,6 +152,7 @@ private:
     QString m_outputFileName;
     bool m_showPrintDialog = true;
     bool m_allowPrintToFile = true;
+    bool m_showCancelDialog = true;
     QString m_defaultFileFormat = QStringLiteral("PDF");
     QString m_defaultFileName;
     NoDataBehaviour m_noData = NoDataBehaviour::BlankPage;

@@ -70,14 +70,18 @@ TEST_F(PrintedReport, pdfFileEmbedsItsFontsAndHoldsTheText)
         if (columns.size() < 8)
             continue;
         ++fonts;
-        EXPECT_TRUE(columns.front().startsWith(QStringLiteral("LiberationSans")))
+        // A subset: "ABCDEF+LiberationSans-Bold", embedded, subset, with a ToUnicode map.
+        EXPECT_TRUE(columns.front().contains(
+            QRegularExpression(QStringLiteral("^[A-Z]{6}\\+LiberationSans"))))
             << line.toStdString();
-        EXPECT_EQ(columns.at(columns.size() - 5), QStringLiteral("yes")) << line.toStdString();
+        EXPECT_EQ(
+            columns.mid(columns.size() - 5, 3),
+            QStringList({QStringLiteral("yes"), QStringLiteral("yes"), QStringLiteral("yes")}))
+            << line.toStdString();
     }
     EXPECT_EQ(fonts, 3); // regular, bold, italic
-    // Qt names subsets without the "ABCDEF+" tag; the size shows they are subsets all the same
-    // (each Liberation font file alone is over 300 KB).
-    EXPECT_LT(QFileInfo(file).size(), 120 * 1024);
+    // Each Liberation font file alone is over 300 KB.
+    EXPECT_LT(QFileInfo(file).size(), 60 * 1024);
 
     const QString text = runTool(QStringLiteral("pdftotext"),
                                  {QStringLiteral("-layout"), file, QStringLiteral("-")});
@@ -89,7 +93,8 @@ TEST_F(PrintedReport, pdfFileEmbedsItsFontsAndHoldsTheText)
     EXPECT_TRUE(info.contains(
         QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(report.pageCount()))))
         << info.toStdString();
-    EXPECT_TRUE(info.contains(QStringLiteral("841.501 x 595.5 pts"))) << info.toStdString();
+    // The report's own paper (210.079 x 296.863 mm), not the nearest standard size.
+    EXPECT_TRUE(info.contains(QStringLiteral("841.5 x 595.5 pts"))) << info.toStdString();
 }
 
 TEST_F(PrintedReport, pdfFailuresLeaveTheOldFileAlone)

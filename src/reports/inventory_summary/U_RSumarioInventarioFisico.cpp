@@ -418,6 +418,7 @@ void TF_RSumarioInventarioFisico::VisualizaImprime(QObject *Sender)
     if (!ArquivoPDF.isEmpty()) {
         relatorio.setDeviceType(QStringLiteral("PDFFile"));
         relatorio.setOutputFileName(ArquivoPDF);
+        relatorio.setShowCancelDialog(false); // nobody is at the window
         relatorio.print();
         return;
     }
