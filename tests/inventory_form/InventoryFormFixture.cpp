@@ -8,6 +8,7 @@
 #include "forms/U_Preview.h"
 #include "forms/controls/RadioGroup.h"
 #include "hostdb/HostSchema.h"
+#include "plugin/PluginLibrary.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -45,12 +46,10 @@ HostFixture::HostFixture()
                        " (7, %1, NULL, NULL, NULL, 2, 11), (8, %2, NULL, NULL, NULL, 1, 12),"
                        " (9, %3, NULL, NULL, NULL, 0, 13), (15, %4, NULL, NULL, NULL, 2, 14)")
             .arg(days(2024, 3, 1), days(2024, 3, 15, 14, 30), days(2024, 4, 2), days(2024, 2, 10)));
-    m_database.attach(m_db);
 }
 
 HostFixture::~HostFixture()
 {
-    m_database.close();
     sqlite3_close(m_db);
 }
 
@@ -66,14 +65,16 @@ void HostFixture::exec(const QString &sql)
 void InventoryFormTest::SetUp()
 {
     host = std::make_unique<HostFixture>();
+    plugin::startUp();
+    plugin::DBSync(host->handle());
+    pesquisa = search::F_PesquisaGlobal5;
+    ASSERT_NE(pesquisa, nullptr);
     forms::setMessageScript([this](const forms::MessageRequest &request) {
         messages.append(request);
         return QMessageBox::Ok;
     });
     forms::setExceptionHandler(
         [this](const std::exception_ptr &e) { errors.append(forms::exceptionText(e)); });
-    pesquisa.reset(forms::createForm<search::TF_PesquisaGlobal5>());
-    search::F_PesquisaGlobal5 = pesquisa.get();
     answerSearch(-1);
 
     form.reset(forms::createForm<inventory_summary::TF_RSumarioInventarioFisico>());
@@ -86,11 +87,8 @@ void InventoryFormTest::SetUp()
 void InventoryFormTest::TearDown()
 {
     form.reset();
-    search::F_PesquisaGlobal5 = nullptr;
-    pesquisa.reset();
-    forms::setDialogScript({});
-    forms::setMessageScript({});
-    forms::setExceptionHandler({});
+    plugin::LibExit();
+    plugin::unload();
     host.reset();
 }
 
@@ -119,7 +117,7 @@ void InventoryFormTest::answerSearch(int row)
         // A request that passes its checks ends in the preview or the print dialog: closed.
         if (qobject_cast<forms::TF_Preview *>(&dialog) || qobject_cast<QPrintDialog *>(&dialog))
             return QDialog::Rejected;
-        if (&dialog != pesquisa.get())
+        if (&dialog != pesquisa)
             return std::nullopt;
         SearchCall call;
         call.lines = pesquisa->Query.sql().lines();

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "forms/AppExceptions.h"
 #include "hostdb/HostSchema.h"
+#include "plugin/PluginLibrary.h"
 
 #include <QDialog>
 #include <gtest/gtest.h>
@@ -73,6 +74,21 @@ bool HostDatabase::close()
     if (clean)
         m_db = nullptr;
     return clean;
+}
+
+StartedPlugin::StartedPlugin(const QString &serverName, const QString &rolePassword)
+{
+    qputenv("SUMARIO_DB_SERVER", serverName.toUtf8());
+    qputenv("SUMARIO_ROLE_PASSWORD", rolePassword.toUtf8());
+    plugin::startUp();
+}
+
+StartedPlugin::~StartedPlugin()
+{
+    plugin::LibExit();
+    plugin::unload();
+    qunsetenv("SUMARIO_DB_SERVER");
+    qunsetenv("SUMARIO_ROLE_PASSWORD");
 }
 
 DialogRecorder::DialogRecorder()

@@ -38,7 +38,19 @@ private:
     sqlite3 *m_db = nullptr;
 };
 
-// Answers every message box and modal dialog of the test, recording them.
+// The plug-in started as the host's loading starts it, with the installation settings given
+// (as the environment hands them over); LibExit and the unload when the test ends.
+class StartedPlugin
+{
+public:
+    explicit StartedPlugin(const QString &serverName, const QString &rolePassword = kRolePassword);
+    ~StartedPlugin();
+    StartedPlugin(const StartedPlugin &) = delete;
+    StartedPlugin &operator=(const StartedPlugin &) = delete;
+};
+
+// Answers every message box and modal dialog of the test, recording them. The scripts go on the
+// running plug-in's context when there is one: create it after the plug-in has started.
 class DialogRecorder
 {
 public:
