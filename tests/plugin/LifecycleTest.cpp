@@ -67,11 +67,12 @@ TEST_F(LifecycleTest, LibExitFreesTheSharedObjectsInCreationOrderAndLeavesTheHos
     QStringList freed;
     QStringList clearedBeforeFreed;
     const auto watch = [&](QObject *object, const QString &name, auto isCleared) {
-        QObject::connect(object, &QObject::destroyed, [&freed, &clearedBeforeFreed, name, isCleared] {
-            freed.append(name);
-            if (isCleared())
-                clearedBeforeFreed.append(name);
-        });
+        QObject::connect(object, &QObject::destroyed,
+                         [&freed, &clearedBeforeFreed, name, isCleared] {
+                             freed.append(name);
+                             if (isCleared())
+                                 clearedBeforeFreed.append(name);
+                         });
     };
     watch(search::F_PesquisaGlobal5, QStringLiteral("F_PesquisaGlobal5"),
           [] { return search::F_PesquisaGlobal5 == nullptr; });
