@@ -16,8 +16,8 @@
 //
 // Usage: bench_report_bench [groups=5000] [labels=400000] [pdf file to keep]
 
+#include "base/FormatSettings.h"
 #include "report/Devices.h"
-#include "report/FormatSettings.h"
 #include "report/PagePainter.h"
 #include "report/PageViewer.h"
 #include "report/Pipeline.h"
@@ -282,7 +282,7 @@ double median(std::vector<double> values)
 // The Screen run of a preview shown in a viewer, until the viewer has painted the first page.
 double screenFirstPage(Report &report, PageViewer &viewer)
 {
-    report.setDeviceType(QStringLiteral("Screen"));
+    report.setDeviceType(report::Device::Screen);
     QElapsedTimer timer;
     timer.start();
     report.print();
@@ -331,7 +331,7 @@ int main(int argc, char **argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    useLocaleSeparators(QStringLiteral("pt_BR"));
+    base::useLocaleSeparators(QStringLiteral("pt_BR"));
     const int groups = argc > 1 ? std::atoi(argv[1]) : 5000;
     const int labelCount = argc > 2 ? std::atoi(argv[2]) : 400000;
     QTemporaryDir dir;
@@ -380,7 +380,7 @@ int main(int argc, char **argv)
     const double layoutCpuMs = median(layoutCpu);
 
     // Preview of every page: what a viewer holds after the user went to the last page.
-    bigLayout.report.setDeviceType(QStringLiteral("Screen"));
+    bigLayout.report.setDeviceType(report::Device::Screen);
     bigLayout.report.print();
     bigViewer.lastPage();
     bigViewer.viewport()->repaint();
@@ -389,7 +389,7 @@ int main(int argc, char **argv)
     // PDF: the painting floor (lists already built) and the whole PDFFile run, in three
     // adjacent pairs. The speed of this machine drifts by tens of percent over minutes, so the
     // ratio is taken within each pair and the median pair counts.
-    bigLayout.report.setDeviceType(QStringLiteral("PDFFile"));
+    bigLayout.report.setDeviceType(report::Device::PDFFile);
     bigLayout.report.setOutputFileName(pdf);
     std::vector<double> floors, floorsCpu, totals, totalsCpu, ratios, ratiosCpu;
     for (int i = 0; i < 3; ++i) {

@@ -17,10 +17,10 @@ PluginContext *&current()
 } // namespace
 
 PluginContext::PluginContext()
-    : installation(InstallationSettings::fromEnvironment()), format(report::formatSettings())
+    : installation(InstallationSettings::fromEnvironment()), format(base::formatSettings())
 {
     format.shortDateFormat = QStringLiteral("dd/mm/yyyy");
-    report::useFormatSettings(&format);
+    base::useFormatSettings(&format);
     forms::useSeams(&seams);
     current() = this;
 }
@@ -30,7 +30,7 @@ PluginContext::~PluginContext()
     freeStartUpObjects();
     current() = nullptr;
     forms::useSeams(nullptr);
-    report::useFormatSettings(nullptr);
+    base::useFormatSettings(nullptr);
 }
 
 // Creation runs the object's creation handler with the global reference already set, as a

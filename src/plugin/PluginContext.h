@@ -1,8 +1,8 @@
 #pragma once
 
 #include "InstallationSettings.h"
+#include "base/FormatSettings.h"
 #include "forms/Dialogs.h"
-#include "report/FormatSettings.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -32,7 +32,7 @@ public:
     std::vector<QObject *> startUpObjects() const;
 
     InstallationSettings installation;
-    report::FormatSettings format;
+    base::FormatSettings format;
     forms::Seams seams;
     // The local clock the clock check compares with the server's; empty for the system clock.
     std::function<QDateTime()> localClock;

@@ -31,10 +31,7 @@ QString days(int year, int month, int day, int hour = 0, int minute = 0)
 
 HostFixture::HostFixture()
 {
-    const QString path = testsupport::tempDir() + QStringLiteral("/inventory.db");
-    if (sqlite3_open(path.toUtf8().constData(), &m_db) != SQLITE_OK)
-        throw std::runtime_error("cannot create the host database");
-    hostdb::createSchema(m_db, QStringLiteral("segredo"));
+    hostdb::createSchema(m_db.handle(), QStringLiteral("segredo"));
     exec(QStringLiteral("INSERT INTO QUELA_MAT__ALMOXARIFADO VALUES (11, 'Câmara Fria Central', 1),"
                         " (12, 'Depósito Sul', 3), (13, 'Expedição', 4), (14, 'Congelados', 5)"));
     exec(QStringLiteral(
@@ -46,20 +43,6 @@ HostFixture::HostFixture()
                        " (7, %1, NULL, NULL, NULL, 2, 11), (8, %2, NULL, NULL, NULL, 1, 12),"
                        " (9, %3, NULL, NULL, NULL, 0, 13), (15, %4, NULL, NULL, NULL, 2, 14)")
             .arg(days(2024, 3, 1), days(2024, 3, 15, 14, 30), days(2024, 4, 2), days(2024, 2, 10)));
-}
-
-HostFixture::~HostFixture()
-{
-    sqlite3_close(m_db);
-}
-
-void HostFixture::exec(const QString &sql)
-{
-    char *error = nullptr;
-    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-        ADD_FAILURE() << sql.toStdString() << ": " << error;
-        sqlite3_free(error);
-    }
 }
 
 void InventoryFormTest::SetUp()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RawDb.h"
 #include "forms/Dialogs.h"
 #include "reports/inventory_summary/U_RSumarioInventarioFisico.h"
 #include "search/U_PesquisaGlobal5.h"
@@ -11,8 +12,6 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-
-struct sqlite3;
 
 // Readable texts in failure messages.
 inline void PrintTo(const QString &text, std::ostream *os)
@@ -36,15 +35,14 @@ class HostFixture
 {
 public:
     HostFixture();
-    ~HostFixture();
     HostFixture(const HostFixture &) = delete;
     HostFixture &operator=(const HostFixture &) = delete;
 
-    void exec(const QString &sql);
-    sqlite3 *handle() const { return m_db; }
+    void exec(const QString &sql) { m_db.exec(sql); }
+    sqlite3 *handle() const { return m_db.handle(); }
 
 private:
-    sqlite3 *m_db = nullptr;
+    RawDb m_db;
 };
 
 // What one search call was given, read from the dialog while it shows.

@@ -1,11 +1,11 @@
 #include "PluginFixture.h"
 #include "TestSupport.h"
+#include "base/FormatSettings.h"
 #include "db/DbError.h"
 #include "plugin/InstallationSettings.h"
 #include "plugin/PluginLibrary.h"
 #include "plugin/U_Datamodule_Library.h"
 #include "plugin/U_QUELA.h"
-#include "report/FormatSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -104,7 +104,7 @@ TEST_F(ModuleTest, LanguageFromTheHandOver)
 {
     QWidget window;
     auto *button = new QPushButton(QStringLiteral("Sair"), &window);
-    WindowTranslation translation(&window, &module->siLangDispatcher_Main);
+    base::WindowTranslation translation(&window, &module->siLangDispatcher_Main);
     translation.addCaption(
         button, {QStringLiteral("Sair"), QStringLiteral("Salir"), QStringLiteral("Exit")});
     const struct
@@ -152,8 +152,8 @@ TEST_F(ModuleTest, AttachingNeverRunsTheAfterConnectSteps)
 
 TEST_F(ModuleTest, OwnLoginEnablesTheRoleAndSetsTheCompany)
 {
-    const report::FormatSettings saved = report::formatSettings();
-    report::useLocaleSeparators(QStringLiteral("pt_BR"));
+    const base::FormatSettings saved = base::formatSettings();
+    base::useLocaleSeparators(QStringLiteral("pt_BR"));
     const struct
     {
         const char *name;
@@ -178,7 +178,7 @@ TEST_F(ModuleTest, OwnLoginEnablesTheRoleAndSetsTheCompany)
         EXPECT_EQ(EmpresaAtual().toInt(), c.company) << c.name;
         EXPECT_EQ(module->Database1.state(), db::Database::State::LoggedIn) << c.name;
     }
-    report::formatSettings() = saved;
+    base::formatSettings() = saved;
 }
 
 TEST_F(ModuleTest, WrongRolePasswordFailsWithoutShowingIt)

@@ -85,8 +85,12 @@ TEST(Exports, ExactlyTheThreeEntryPoints)
                    {QStringLiteral("-D"), QStringLiteral("--defined-only"), libraryPath()});
     ASSERT_EQ(nm.exitCode, 0) << nm.output.toStdString();
     QStringList symbols;
-    for (const QString &line : nm.output.split(u'\n', Qt::SkipEmptyParts))
-        symbols.append(line.section(u' ', 1).trimmed()); // "T name"
+    for (const QString &line : nm.output.split(u'\n', Qt::SkipEmptyParts)) {
+        const QString symbol = line.section(u' ', 1).trimmed(); // "T name"
+        // A lower-case type is a local entry the linker kept: nothing another module can bind.
+        if (symbol.at(0).isUpper())
+            symbols.append(symbol);
+    }
     symbols.sort();
     EXPECT_EQ(symbols, (QStringList{"T DBSync", "T Ex_F_RSumarioInventarioFisico", "T LibExit"}))
         << nm.output.toStdString();

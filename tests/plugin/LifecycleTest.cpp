@@ -1,10 +1,10 @@
 #include "PluginFixture.h"
+#include "base/FormatSettings.h"
 #include "db/DbError.h"
 #include "db/DbTypes.h"
 #include "forms/AppExceptions.h"
 #include "plugin/PluginLibrary.h"
 #include "plugin/U_Datamodule_Library.h"
-#include "report/FormatSettings.h"
 #include "reports/inventory_summary/U_RSumarioInventarioFisico.h"
 #include "search/U_PesquisaGlobal5.h"
 
@@ -55,7 +55,7 @@ TEST_F(LifecycleTest, StartUpCreatesTheSharedObjectsAndTouchesNoDatabase)
     EXPECT_EQ(DataModule_Library->Database1.state(), db::Database::State::Closed);
     EXPECT_EQ(DataModule_Library->Database1.paramValue(u"SERVER NAME"),
               QStringLiteral("/no/such/folder/host.db"));
-    EXPECT_EQ(report::formatSettings().shortDateFormat, QStringLiteral("dd/mm/yyyy"));
+    EXPECT_EQ(base::formatSettings().shortDateFormat, QStringLiteral("dd/mm/yyyy"));
     EXPECT_TRUE(libraryApplication().ownedObjects().empty()); // no report window yet
     EXPECT_FALSE(libraryApplication().createdApplication());  // the host's is used
     EXPECT_TRUE(dialogs.messages.empty());

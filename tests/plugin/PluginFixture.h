@@ -1,12 +1,11 @@
 #pragma once
 
+#include "RawDb.h"
 #include "forms/Dialogs.h"
 
 #include <QStringList>
 #include <QVariant>
 #include <vector>
-
-struct sqlite3;
 
 namespace plugintest {
 
@@ -22,7 +21,7 @@ public:
     HostDatabase(const HostDatabase &) = delete;
     HostDatabase &operator=(const HostDatabase &) = delete;
 
-    sqlite3 *handle() const { return m_db; }
+    sqlite3 *handle() const { return m_db.handle(); }
     const QString &path() const { return m_path; }
 
     void exec(const QString &sql);
@@ -35,7 +34,7 @@ public:
 
 private:
     QString m_path;
-    sqlite3 *m_db = nullptr;
+    RawDb m_db;
 };
 
 // The plug-in started as the host's loading starts it, with the installation settings given

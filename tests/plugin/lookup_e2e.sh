@@ -77,33 +77,32 @@ preview_opens_on_first_page() {
     while xdotool search --onlyvisible --name '^Visualização$' >/dev/null 2>&1; do sleep 0.1; done
 }
 
+# F3 in a field must fill in what typing its first row's code fills in: that code gives
+# different pixels from another one, and the lookup gives the same pixels as that code.
+lookup_fills_in() { # field area first-code other-code name
+    type_code "$1" "$3"
+    local typed other found
+    typed=$(pixels "$form" "$2")
+    type_code "$1" "$4"
+    other=$(pixels "$form" "$2")
+    [ "$typed" != "$other" ] || fail "$5 $3 and $4 look the same"
+    look_up "$1"
+    found=$(pixels "$form" "$2")
+    [ "$found" = "$typed" ] || fail "the $5 lookup did not fill in $5 $3"
+    echo "e2e: $5 filled"
+}
+
 form=$(window '^Relat.*Invent')
 [ -n "$form" ] || fail "no report window"
 xdotool windowfocus --sync "$form"
 
-# Inventory: the lookup's first row is the newest inventory, 4 in the sample.
-type_code "$inventory_field" 4
-typed=$(pixels "$form" "$inventory_area")
-type_code "$inventory_field" 1
-other=$(pixels "$form" "$inventory_area")
-[ "$typed" != "$other" ] || fail "inventories 1 and 4 look the same"
-look_up "$inventory_field"
-found=$(pixels "$form" "$inventory_area")
-[ "$found" = "$typed" ] || fail "the inventory lookup did not fill in inventory 4"
-echo "e2e: inventory filled"
+# The inventory lookup's first row is the newest inventory, 4 in the sample.
+lookup_fills_in "$inventory_field" "$inventory_area" 4 1 "inventory"
 preview_opens_on_first_page "inventory"
 
 # Price table, basis 2: the lookup's first row is table 10.
 click "$basis_table"
-type_code "$table_field" 10
-typed=$(pixels "$form" "$table_area")
-type_code "$table_field" 20
-other=$(pixels "$form" "$table_area")
-[ "$typed" != "$other" ] || fail "tables 10 and 20 look the same"
-look_up "$table_field"
-found=$(pixels "$form" "$table_area")
-[ "$found" = "$typed" ] || fail "the price table lookup did not fill in table 10"
-echo "e2e: price table filled"
+lookup_fills_in "$table_field" "$table_area" 10 20 "price table"
 preview_opens_on_first_page "price table"
 
 xdotool windowfocus --sync "$form" key Escape

@@ -3,7 +3,7 @@
 #include <QChar>
 #include <QString>
 
-namespace report {
+namespace base {
 
 // The plug-in's number and date settings, read once from the system locale; every display format
 // and numeric edit takes its separators from here, so tests can pin them.
@@ -25,4 +25,4 @@ void useFormatSettings(FormatSettings *settings);
 // Sets the separators of a locale (tests pin pt_BR: ',' decimal, '.' thousands).
 void useLocaleSeparators(const QString &localeName);
 
-} // namespace report
+} // namespace base

@@ -2,7 +2,7 @@
 
 #include <QLocale>
 
-namespace report {
+namespace base {
 
 namespace {
 FormatSettings fromLocale(const QLocale &locale)
@@ -45,4 +45,4 @@ void useLocaleSeparators(const QString &localeName)
     formatSettings().thousandSeparator = s.thousandSeparator;
 }
 
-} // namespace report
+} // namespace base
