@@ -92,7 +92,7 @@ int run()
     hostdb::createSampleDatabase(path, QStringLiteral("bench"), options);
     std::printf("figure create_sample %.2f s\n", timer.elapsed() / 1000.0);
 
-    db::Database database(QStringLiteral("Bench"), db::BackendKind::Sqlite);
+    hostdb::HostConnection database(QStringLiteral("Bench"), db::BackendKind::Sqlite);
     database.params = {QStringLiteral("SERVER NAME=") + path};
     database.open();
     sqlite3 *handle = db::sqlite::handleOf(database.connection());

@@ -24,15 +24,16 @@
 //
 // Usage: bench_inventory_bench [products=5000] [labels=400000]
 
+#include "base/FormatSettings.h"
 #include "db/Database.h"
 #include "db/Query.h"
 #include "forms/Dialogs.h"
 #include "forms/U_Preview.h"
+#include "hostdb/OracleDialect.h"
 #include "hostdb/SampleData.h"
 #include "report/Devices.h"
-#include "report/FormatSettings.h"
 #include "report/PageViewer.h"
-#include "report/QueryDataSource.h"
+#include "reports/QueryDataSource.h"
 #include "reports/inventory_summary/BatchSummary.h"
 #include "reports/inventory_summary/InventoryReportLayouts.h"
 #include "reports/inventory_summary/ReportQueries.h"
@@ -88,20 +89,10 @@ void batchPdf(const QString &pdfFile)
     total.start();
     QElapsedTimer timer;
     timer.start();
-    {
-        db::Query prepara(QStringLiteral("data_base"));
-        for (const QString &line : inventory_summary::kPreparaEstoqueSql)
-            prepara.sql().add(line);
-        prepara.paramByName(QStringLiteral("id_inventario")).setAsFloat(1);
-        prepara.execSql();
-    }
     db::Query relatorio;
     for (const QString &line : inventory_summary::kRelatorioSql)
         relatorio.sql().add(line);
-    relatorio.paramByName(QStringLiteral("id_inventario")).setAsFloat(1);
-    relatorio.paramByName(QStringLiteral("p_custo")).setAsInteger(4);
-    relatorio.paramByName(QStringLiteral("p_tabela_preco_estoque")).setAsFloat(0);
-    relatorio.open();
+    inventory_summary::abreRelatorio(relatorio, 1, inventory_summary::NaoListar, 0);
     db::Query caixas;
     for (const QString &line : inventory_summary::kCaixasSql)
         caixas.sql().add(line);
@@ -304,7 +295,7 @@ int main(int argc, char **argv)
         return peakRss(argv + 2);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    report::useLocaleSeparators(QStringLiteral("pt_BR"));
+    base::useLocaleSeparators(QStringLiteral("pt_BR"));
     const int products = argc > 1 ? std::atoi(argv[1]) : 5000;
     const int labelCount = argc > 2 ? std::atoi(argv[2]) : 400000;
 
@@ -312,7 +303,7 @@ int main(int argc, char **argv)
     const QString big = createSample(dir, "big.db", products, labelCount);
     const QString small = createSample(dir, "small.db", 20, 1600);
 
-    db::Database database(QStringLiteral("Data_Base"), db::BackendKind::Sqlite);
+    hostdb::HostConnection database(QStringLiteral("Data_Base"), db::BackendKind::Sqlite);
     database.params = {QStringLiteral("SERVER NAME=") + big};
     database.open();
     batchPdf(dir.filePath(QStringLiteral("summary.pdf")));

@@ -26,10 +26,10 @@
 //
 // Usage: bench_report_bench [groups=5000] [labels=400000] [pdf file to keep]
 
+#include "base/FormatSettings.h"
 #include "forms/FindBox.h"
 #include "forms/U_Preview.h"
 #include "report/Devices.h"
-#include "report/FormatSettings.h"
 #include "report/PagePainter.h"
 #include "report/PageViewer.h"
 #include "report/PdfDevice.h"
@@ -300,7 +300,7 @@ double median(std::vector<double> values)
 // The Screen run of a preview shown in a viewer, until the viewer has painted the first page.
 double screenFirstPage(Report &report, PageViewer &viewer)
 {
-    report.setDeviceType(QStringLiteral("Screen"));
+    report.setDeviceType(report::Device::Screen);
     QElapsedTimer timer;
     timer.start();
     report.print();
@@ -345,7 +345,7 @@ public:
         m_window->resize(1280, 900);
         m_window->ppViewer1->setReport(&report);
         m_window->show();
-        report.setDeviceType(QStringLiteral("Screen"));
+        report.setDeviceType(report::Device::Screen);
         report.print();
         m_pages = report.pageCount();
         QCoreApplication::processEvents();
@@ -450,7 +450,7 @@ int main(int argc, char **argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    useLocaleSeparators(QStringLiteral("pt_BR"));
+    base::useLocaleSeparators(QStringLiteral("pt_BR"));
     const int groups = argc > 1 ? std::atoi(argv[1]) : 5000;
     const int labelCount = argc > 2 ? std::atoi(argv[2]) : 400000;
     QTemporaryDir dir;
@@ -499,7 +499,7 @@ int main(int argc, char **argv)
     const double layoutCpuMs = median(layoutCpu);
 
     // Preview of every page: what a viewer holds after the user went to the last page.
-    bigLayout.report.setDeviceType(QStringLiteral("Screen"));
+    bigLayout.report.setDeviceType(report::Device::Screen);
     bigLayout.report.print();
     bigViewer.lastPage();
     bigViewer.viewport()->repaint();
@@ -508,7 +508,7 @@ int main(int argc, char **argv)
     // PDF: the painting floor (lists already built) and the whole PDFFile run, in three
     // adjacent pairs. The speed of this machine drifts by tens of percent over minutes, so the
     // ratio is taken within each pair and the median pair counts.
-    bigLayout.report.setDeviceType(QStringLiteral("PDFFile"));
+    bigLayout.report.setDeviceType(report::Device::PDFFile);
     bigLayout.report.setOutputFileName(pdf);
     std::vector<double> floors, floorsCpu, totals, totalsCpu, ratios, ratiosCpu;
     std::vector<double> directs, directRatios;

@@ -28,13 +28,18 @@ public:
     // Valid after execute(); stable for the life of the run.
     virtual FieldType columnType(int column) const = 0;
 
-    // Values of the current row.
-    virtual bool isNull(int column) = 0;
+    // Values of the current row: null, qint64, double, QString or QDateTime.
     virtual QVariant value(int column) = 0;
-    virtual double toDouble(int column) = 0;
-    virtual qint64 toInt64(int column) = 0;
-    virtual QString toString(int column) = 0;
-    virtual QDateTime toDateTime(int column) = 0;
+
+    // The typed reads, the same for every backend. A null reads as 0 or empty; text that is no
+    // number as 0; numbers as dates count days since 1899-12-30.
+    bool isNull(int column) { return value(column).isNull(); }
+    double toDouble(int column);
+    qint64 toInt64(int column);
+    // Numbers without a needless fraction; dates as dd/MM/yyyy, with the time unless midnight
+    // or the column holds dates only.
+    QString toString(int column);
+    QDateTime toDateTime(int column);
 };
 
 // An open session of a backend: either adopted from the host (never closed by us) or our own.

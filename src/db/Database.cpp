@@ -83,8 +83,9 @@ void Database::attach(void *hostHandle)
     close();
     if (!hostHandle)
         throw DatabaseError(QStringLiteral("No database handle to attach to"));
-    m_conn = m_kind == BackendKind::Odbc ? odbc::adopt(hostHandle)
-                                         : sqlite::adopt(static_cast<sqlite3 *>(hostHandle));
+    m_conn = m_kind == BackendKind::Odbc
+                 ? odbc::adopt(hostHandle)
+                 : sqlite::adopt(static_cast<sqlite3 *>(hostHandle), sqliteDialect);
     m_state = State::Attached;
 }
 
@@ -109,7 +110,7 @@ void Database::open()
             throw DatabaseError(QStringLiteral("No database file in the connection parameters"));
         if (!QFileInfo::exists(file))
             throw DatabaseError(QStringLiteral("Database file not found: %1").arg(file));
-        m_conn = sqlite::openFile(file);
+        m_conn = sqlite::openFile(file, false, sqliteDialect);
     }
     m_state = State::LoggedIn;
     if (afterConnect) {

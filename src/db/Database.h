@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Backend.h"
+#include "sqlite/SqliteBackend.h"
 
 #include <QStringList>
 #include <functional>
@@ -40,6 +41,8 @@ public:
     bool hasParam(QStringView key) const;
 
     std::function<void(Database &)> afterConnect;
+    // The language of the statements on the SQLite backend; set it before attaching or opening.
+    sqlite::Dialect sqliteDialect;
 
     // Closes whatever was open, then adopts the host's handle: a sqlite3* or an ODBC SQLHDBC.
     void attach(void *hostHandle);

@@ -9,25 +9,6 @@ const QDate kEpoch(1899, 12, 30);
 constexpr double kMsecsPerDay = 86400000.0;
 } // namespace
 
-const char *fieldTypeName(FieldType type)
-{
-    switch (type) {
-    case FieldType::String:
-        return "String";
-    case FieldType::Integer:
-        return "Integer";
-    case FieldType::Float:
-        return "Float";
-    case FieldType::Date:
-        return "Date";
-    case FieldType::DateTime:
-        return "DateTime";
-    case FieldType::Other:
-        break;
-    }
-    return "Other";
-}
-
 double dateTimeToDays(const QDateTime &value)
 {
     const double days = double(kEpoch.daysTo(value.date()));
@@ -50,6 +31,15 @@ QString numberText(double value)
     if (value == std::floor(value) && std::fabs(value) < 1e15)
         return QString::number(qint64(value));
     return QString::number(value, 'g', 15);
+}
+
+QString valueText(const QVariant &value)
+{
+    if (value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+        return numberText(value.toDouble());
+    return value.toString();
 }
 
 QString dateTimeText(const QDateTime &value, bool dateOnly)

@@ -9,12 +9,6 @@
 namespace forms {
 
 namespace {
-ExceptionHandler &installedHandler()
-{
-    static ExceptionHandler handler;
-    return handler;
-}
-
 void plainErrorBox(const std::exception_ptr &error)
 {
     const QString text = exceptionText(error);
@@ -62,7 +56,7 @@ QString exceptionText(const std::exception_ptr &error)
 
 void setExceptionHandler(ExceptionHandler handler)
 {
-    installedHandler() = std::move(handler);
+    seams().exceptionHandler = std::move(handler);
 }
 
 void handleException(const std::exception_ptr &error) noexcept
@@ -70,9 +64,9 @@ void handleException(const std::exception_ptr &error) noexcept
     try {
         if (isAbort(error))
             return;
-        if (installedHandler()) {
+        if (const ExceptionHandler handler = seams().exceptionHandler) {
             try {
-                installedHandler()(error);
+                handler(error);
                 return;
             } catch (...) {
                 // A failing handler must not hide the original error.

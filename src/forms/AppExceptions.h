@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Dialogs.h"
+
 #include <QString>
 #include <QTimer>
 #include <exception>
@@ -22,8 +24,6 @@ public:
 
 // The error's own text: a database error's message, an exception's what().
 QString exceptionText(const std::exception_ptr &error);
-
-using ExceptionHandler = std::function<void(const std::exception_ptr &)>;
 
 // Installs the application's handler; an empty one restores the plain error box.
 void setExceptionHandler(ExceptionHandler handler);

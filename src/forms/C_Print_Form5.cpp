@@ -3,8 +3,7 @@
 #include "AppExceptions.h"
 #include "Dialogs.h"
 #include "U_Preview.h"
-#include "plugin/LanguageDispatch.h"
-#include "plugin/U_Datamodule_Library.h"
+#include "base/LanguageDispatch.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -46,9 +45,7 @@ TF_Print_Form5::TF_Print_Form5(QWidget *owner)
     setClientSize(481, 199);
 
     // Captions and hints follow the language of the shared data module's dispatcher.
-    siLang_F_Print_Form5 = new plugin::WindowTranslation(
-        this,
-        plugin::DataModule_Library ? &plugin::DataModule_Library->siLangDispatcher_Main : nullptr);
+    siLang_F_Print_Form5 = new base::WindowTranslation(this, base::mainLanguageDispatcher());
     siLang_F_Print_Form5->setObjectName(QStringLiteral("siLang_F_Print_Form5"));
     siLang_F_Print_Form5->addCaption(
         this, {QStringLiteral("Relatorio"), QStringLiteral("Reporte"), QStringLiteral("Report")});

@@ -9,7 +9,7 @@ class QPrinter;
 class QPrintDialog;
 class QToolButton;
 
-namespace plugin {
+namespace base {
 class WindowTranslation;
 }
 
@@ -39,7 +39,7 @@ public:
     QToolButton *B_Sair = nullptr;
     QWidget *ToolButton1 = nullptr;
     QPrintDialog *PrintDialog1 = nullptr;
-    plugin::WindowTranslation *siLang_F_Print_Form5 = nullptr;
+    base::WindowTranslation *siLang_F_Print_Form5 = nullptr;
 
     // Descendants place their controls in the form's coordinates, below the toolbar.
     void place(QWidget *control, int left, int top, int width, int height);

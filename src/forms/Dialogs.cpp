@@ -1,27 +1,39 @@
 #include "Dialogs.h"
 
 #include <QDialog>
+#include <utility>
 
 namespace forms {
 
 namespace {
-MessageScript &messageScript()
+Seams *&installedSeams()
 {
-    static MessageScript script;
-    return script;
-}
-
-DialogScript &dialogScript()
-{
-    static DialogScript script;
-    return script;
+    static Seams *installed = nullptr;
+    return installed;
 }
 } // namespace
 
+Seams &seams()
+{
+    static Seams processSeams;
+    Seams *installed = installedSeams();
+    return installed ? *installed : processSeams;
+}
+
+void useSeams(Seams *seams)
+{
+    installedSeams() = seams;
+}
+
 QMessageBox::StandardButton messageBox(const MessageRequest &request)
 {
-    if (messageScript())
-        return messageScript()(request);
+    if (seams().messageSink) {
+        seams().messageSink(request);
+        return request.defaultButton != QMessageBox::NoButton ? request.defaultButton
+                                                              : QMessageBox::Ok;
+    }
+    if (seams().messageScript)
+        return seams().messageScript(request);
     QMessageBox box(request.icon, request.caption, request.text, request.buttons);
     if (request.defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(request.defaultButton);
@@ -30,8 +42,8 @@ QMessageBox::StandardButton messageBox(const MessageRequest &request)
 
 int execDialog(QDialog &dialog)
 {
-    if (dialogScript()) {
-        if (const std::optional<int> result = dialogScript()(dialog))
+    if (seams().dialogScript) {
+        if (const std::optional<int> result = seams().dialogScript(dialog))
             return *result;
     }
     return dialog.exec();
@@ -39,12 +51,21 @@ int execDialog(QDialog &dialog)
 
 void setMessageScript(MessageScript script)
 {
-    messageScript() = std::move(script);
+    seams().messageScript = std::move(script);
 }
 
 void setDialogScript(DialogScript script)
 {
-    dialogScript() = std::move(script);
+    seams().dialogScript = std::move(script);
+}
+
+RedirectMessages::RedirectMessages(MessageSink sink)
+    : m_previous(std::exchange(seams().messageSink, std::move(sink)))
+{}
+
+RedirectMessages::~RedirectMessages()
+{
+    seams().messageSink = std::move(m_previous);
 }
 
 } // namespace forms

@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -30,7 +31,40 @@ int execDialog(QDialog &dialog);
 // every modal dialog first; returning a value skips the nested loop, nullopt runs it for real.
 using MessageScript = std::function<QMessageBox::StandardButton(const MessageRequest &)>;
 using DialogScript = std::function<std::optional<int>(QDialog &)>;
+// Where the messages of a run that nobody watches go instead of a box.
+using MessageSink = std::function<void(const MessageRequest &)>;
+using ExceptionHandler = std::function<void(const std::exception_ptr &)>;
+
+// What stands between the plug-in's windows and a person: the application's exception handler,
+// a run's message sink and the scripts only tests install. The running plug-in keeps its own
+// set; without one the process has a set of its own.
+struct Seams
+{
+    ExceptionHandler exceptionHandler;
+    MessageSink messageSink;
+    MessageScript messageScript;
+    DialogScript dialogScript;
+};
+
+// The set in force; useSeams(nullptr) goes back to the process's own set.
+Seams &seams();
+void useSeams(Seams *seams);
+
 void setMessageScript(MessageScript script);
 void setDialogScript(DialogScript script);
+
+// While it lives, every message box goes to the sink and is answered with its default button
+// (OK when it has none).
+class RedirectMessages
+{
+public:
+    explicit RedirectMessages(MessageSink sink);
+    ~RedirectMessages();
+    RedirectMessages(const RedirectMessages &) = delete;
+    RedirectMessages &operator=(const RedirectMessages &) = delete;
+
+private:
+    MessageSink m_previous;
+};
 
 } // namespace forms

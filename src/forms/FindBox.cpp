@@ -2,7 +2,7 @@
 
 #include "AppExceptions.h"
 #include "Toolbar.h"
-#include "plugin/LanguageDispatch.h"
+#include "base/LanguageDispatch.h"
 #include "report/PageViewer.h"
 #include "report/Report.h"
 
@@ -101,7 +101,7 @@ void FindBox::setCountFormat(const QString &format)
     updateCount();
 }
 
-void FindBox::addTranslations(plugin::WindowTranslation &translation)
+void FindBox::addTranslations(base::WindowTranslation &translation)
 {
     translation.addCaption(L_Localizar, {QStringLiteral("Localizar:"), QStringLiteral("Buscar:"),
                                          QStringLiteral("Find:")});

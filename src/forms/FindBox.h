@@ -11,7 +11,7 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 
-namespace plugin {
+namespace base {
 class WindowTranslation;
 }
 
@@ -62,7 +62,7 @@ public:
     void setCountFormat(const QString &format);
 
     // Its captions and hints in the window's languages.
-    void addTranslations(plugin::WindowTranslation &translation);
+    void addTranslations(base::WindowTranslation &translation);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,8 +1,9 @@
 #include "QueryModel.h"
 
 #include "AppExceptions.h"
+#include "base/FormatSettings.h"
+#include "db/DbTypes.h"
 #include "db/Query.h"
-#include "report/FormatSettings.h"
 
 #include <QDateTime>
 
@@ -188,19 +189,14 @@ QString QueryModel::displayText(const QVariant &value)
     if (value.isNull())
         return {};
     switch (value.typeId()) {
-    case QMetaType::QDateTime: {
-        const QDateTime dt = value.toDateTime();
-        const QString date = dt.date().toString(QStringLiteral("dd/MM/yyyy"));
-        if (dt.time().msecsSinceStartOfDay() == 0)
-            return date;
-        return date + u' ' + dt.time().toString(QStringLiteral("hh:mm:ss"));
-    }
+    case QMetaType::QDateTime:
+        return db::dateTimeText(value.toDateTime());
     case QMetaType::QDate:
         return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
     case QMetaType::Double:
     case QMetaType::Float: {
         QString text = QString::number(value.toDouble(), 'g', 15);
-        const QChar separator = report::formatSettings().decimalSeparator;
+        const QChar separator = base::formatSettings().decimalSeparator;
         if (!separator.isNull())
             text.replace(u'.', separator);
         return text;

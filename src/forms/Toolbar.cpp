@@ -50,23 +50,6 @@ void drawGlyph(QPainter &p, Glyph glyph)
         p.setPen(QPen(kNavy, 2.5));
         p.drawLine(QPointF(11, 11), QPointF(17, 17));
         break;
-    case Glyph::Details:
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(3.5, 2.5, 13, 15));
-        for (int y = 6; y <= 14; y += 4)
-            p.drawLine(QPointF(6, y), QPointF(14, y));
-        break;
-    case Glyph::Chart:
-        p.setBrush(QColor(120, 160, 230));
-        p.drawRect(QRectF(3.5, 10.5, 3, 7));
-        p.drawRect(QRectF(8.5, 5.5, 3, 12));
-        p.drawRect(QRectF(13.5, 8.5, 3, 9));
-        break;
-    case Glyph::Setup:
-        p.setBrush(QColor(200, 200, 200));
-        p.drawEllipse(QRectF(4.5, 4.5, 11, 11));
-        p.drawEllipse(QRectF(8, 8, 4, 4));
-        break;
     case Glyph::First:
     case Glyph::Prior:
     case Glyph::Next:

@@ -12,20 +12,7 @@ class QWidget;
 namespace forms {
 
 // The glyphs of the framework's toolbar buttons, drawn in code.
-enum class Glyph {
-    View,
-    Print,
-    Export,
-    Exit,
-    Search,
-    Details,
-    Chart,
-    Setup,
-    First,
-    Prior,
-    Next,
-    Last
-};
+enum class Glyph { View, Print, Export, Exit, Search, First, Prior, Next, Last };
 
 QIcon glyphIcon(Glyph glyph);
 

@@ -4,8 +4,7 @@
 #include "FindBox.h"
 #include "Toolbar.h"
 #include "controls/NumEdit.h"
-#include "plugin/LanguageDispatch.h"
-#include "plugin/U_Datamodule_Library.h"
+#include "base/LanguageDispatch.h"
 #include "report/BackgroundLayout.h"
 #include "report/PageViewer.h"
 #include "report/Report.h"
@@ -457,9 +456,7 @@ void TF_Preview::buildFindAndBackground(QVBoxLayout *layout)
     connect(Background, &report::BackgroundLayout::failed, this, &handleException);
     connect(this, &QDialog::finished, Background, &report::BackgroundLayout::stop);
 
-    siLang_F_Preview = new plugin::WindowTranslation(
-        this,
-        plugin::DataModule_Library ? &plugin::DataModule_Library->siLangDispatcher_Main : nullptr);
+    siLang_F_Preview = new base::WindowTranslation(this, base::mainLanguageDispatcher());
     siLang_F_Preview->setObjectName(QStringLiteral("siLang_F_Preview"));
     siLang_F_Preview->addProperty(
         ppViewer1, "statusFormat",

@@ -8,7 +8,7 @@ class QMenu;
 class QToolButton;
 class QVBoxLayout;
 
-namespace plugin {
+namespace base {
 class WindowTranslation;
 }
 
@@ -52,7 +52,7 @@ public:
     QToolButton *B_Localiza = nullptr;
     FindBox *FindBox1 = nullptr;
     report::BackgroundLayout *Background = nullptr;
-    plugin::WindowTranslation *siLang_F_Preview = nullptr;
+    base::WindowTranslation *siLang_F_Preview = nullptr;
 
     // Published handlers.
     void FormShow(QObject *Sender);

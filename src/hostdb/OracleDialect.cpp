@@ -733,4 +733,9 @@ void uninstallDialect(sqlite3 *db)
     uninstallOracleFunctions(db);
 }
 
+db::sqlite::Dialect oracleDialect()
+{
+    return {translate, installDialect, uninstallDialect};
+}
+
 } // namespace hostdb

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/Database.h"
+
 #include <QString>
 #include <string>
 #include <vector>
@@ -20,5 +22,19 @@ void installDialect(sqlite3 *db);
 // Takes it all off again before an adopted connection is let go: the host may close its handle
 // after this library is unloaded, when no callback of ours may remain on it.
 void uninstallDialect(sqlite3 *db);
+
+// The three above, for the connections to the embedded host database.
+db::sqlite::Dialect oracleDialect();
+
+// A connection that speaks the host's dialect on the embedded host database.
+class HostConnection : public db::Database
+{
+public:
+    explicit HostConnection(QString databaseName, db::BackendKind kind = db::configuredBackend())
+        : Database(std::move(databaseName), kind)
+    {
+        sqliteDialect = oracleDialect();
+    }
+};
 
 } // namespace hostdb

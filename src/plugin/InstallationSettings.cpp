@@ -1,5 +1,7 @@
 #include "InstallationSettings.h"
 
+#include "PluginContext.h"
+
 #include <QtGlobal>
 
 namespace plugin {
@@ -14,10 +16,11 @@ InstallationSettings InstallationSettings::fromEnvironment()
     return s;
 }
 
-InstallationSettings &installationSettings()
+const InstallationSettings &installationSettings()
 {
-    static InstallationSettings settings;
-    return settings;
+    static const InstallationSettings none;
+    const PluginContext *running = runningContext();
+    return running ? running->installation : none;
 }
 
 } // namespace plugin

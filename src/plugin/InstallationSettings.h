@@ -16,7 +16,7 @@ struct InstallationSettings
     static InstallationSettings fromEnvironment();
 };
 
-// The settings in force; start-up replaces them with fromEnvironment().
-InstallationSettings &installationSettings();
+// The settings of the running plug-in (read at start-up); empty ones when it does not run.
+const InstallationSettings &installationSettings();
 
 } // namespace plugin

@@ -1,12 +1,10 @@
 #include "PluginLibrary.h"
 
-#include "InstallationSettings.h"
 #include "U_Datamodule_Library.h"
 #include "U_QUELA.h"
 #include "forms/AppExceptions.h"
 #include "forms/Dialogs.h"
 #include "forms/GuardedApplication.h"
-#include "report/FormatSettings.h"
 #include "reports/inventory_summary/BatchSummary.h"
 #include "reports/inventory_summary/U_RSumarioInventarioFisico.h"
 
@@ -35,15 +33,10 @@ constexpr qint64 kClockToleranceMs = 3 * 60 * 60 * 1000;
 // exits; an unload runs the destructor first.
 bool processExiting = false;
 
-std::function<QDateTime()> &localClock()
-{
-    static std::function<QDateTime()> clock;
-    return clock;
-}
-
 QDateTime localNow()
 {
-    return localClock() ? localClock()() : QDateTime::currentDateTime();
+    const PluginContext *running = runningContext();
+    return running && running->localClock ? running->localClock() : QDateTime::currentDateTime();
 }
 
 // Wall-clock milliseconds: both clocks are read as plain local times, whatever the zone rules.
@@ -100,26 +93,6 @@ ApplicationArguments &applicationArguments()
     return *arguments;
 }
 
-// Shared objects are created in one order and freed in the same order; the global reference
-// is set before the object completes its creation, and cleared before it is freed.
-template <class T> void createShared(T *&global)
-{
-    auto *object = new T;
-    libraryApplication().own(object);
-    global = object;
-    object->create();
-}
-
-template <class T> void freeShared(T *&global)
-{
-    delete std::exchange(global, nullptr);
-}
-
-void freeSharedObjects()
-{
-    freeShared(DataModule_Library);
-}
-
 TDataModule_Library &dataModule()
 {
     if (!DataModule_Library)
@@ -165,8 +138,21 @@ void LibraryApplication::finalize()
     delete std::exchange(m_app, nullptr);
 }
 
+void LibraryApplication::startContext()
+{
+    endContext();
+    m_context = std::make_unique<PluginContext>();
+    m_context->createStartUpObjects();
+}
+
+void LibraryApplication::endContext()
+{
+    m_context.reset();
+}
+
 void LibraryApplication::releaseAll()
 {
+    endContext();
     prune();
     // Later objects may hang on earlier ones; free in the order they were taken.
     const std::vector<QPointer<QObject>> owned = std::exchange(m_owned, {});
@@ -208,11 +194,8 @@ void startUp()
         exitHandlerInstalled = true;
     }
     libraryApplication().initialize();
-    installationSettings() = InstallationSettings::fromEnvironment();
-
-    createShared(DataModule_Library);
-
-    report::formatSettings().shortDateFormat = QStringLiteral("dd/mm/yyyy");
+    // The shared objects, the settings and the short date format "dd/mm/yyyy".
+    libraryApplication().startContext();
 }
 
 void DBSync(void *handle)
@@ -221,7 +204,9 @@ void DBSync(void *handle)
 
     // Errors of the plug-in's windows are shown with their own text until the translator that
     // asks the database for the user's message takes this place.
-    forms::setExceptionHandler([](const std::exception_ptr &error) { forms::showErrorBox(error); });
+    context().seams.exceptionHandler = [](const std::exception_ptr &error) {
+        forms::showErrorBox(error);
+    };
 
     db::Database &database = module.Database1;
     database.close();
@@ -277,7 +262,7 @@ void ExibeSumarioInventarioFisico(TF_RSumarioInventarioFisico *form, bool modal)
 
 void LibExit()
 {
-    freeSharedObjects();
+    libraryApplication().endContext();
     libraryApplication().finalize();
 }
 
@@ -285,18 +270,12 @@ void unload()
 {
     if (processExiting)
         return;
-    freeSharedObjects();
     libraryApplication().releaseAll();
 }
 
 void reportBoundaryError(const std::exception_ptr &error) noexcept
 {
     forms::showErrorBox(error);
-}
-
-void setLocalClock(std::function<QDateTime()> clock)
-{
-    localClock() = std::move(clock);
 }
 
 } // namespace plugin

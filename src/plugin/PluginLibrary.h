@@ -1,9 +1,12 @@
 #pragma once
 
+#include "PluginContext.h"
+
 #include <QDateTime>
 #include <QPointer>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QApplication;
@@ -14,9 +17,9 @@ class TF_RSumarioInventarioFisico;
 
 namespace plugin {
 
-// The library's own application object. It owns the shared objects and the report windows left
-// open, and the widget application when the host brought none; the host's own application is
-// used and never destroyed.
+// The library's own application object. It owns the plug-in's context with the shared objects,
+// the report windows left open, and the widget application when the host brought none; the
+// host's own application is used and never destroyed.
 class LibraryApplication
 {
 public:
@@ -28,6 +31,10 @@ public:
     // Frees everything still owned, in the order it was taken, then the application.
     void releaseAll();
 
+    // The context lives from start-up to LibExit or the unload.
+    void startContext();
+    void endContext();
+
     // Takes ownership: the object lives until it is freed or the library unloads.
     void own(QObject *object);
     std::vector<QObject *> ownedObjects() const;
@@ -38,6 +45,7 @@ private:
     void prune();
 
     QApplication *m_app = nullptr;
+    std::unique_ptr<PluginContext> m_context;
     std::vector<QPointer<QObject>> m_owned;
 };
 
@@ -62,8 +70,5 @@ void unload();
 // An error that reached an entry point: shown in a plain error box, as the host shows errors,
 // and never passed on. The silent abort shows nothing.
 void reportBoundaryError(const std::exception_ptr &error) noexcept;
-
-// The local clock the clock check compares with the server's; empty for the system clock.
-void setLocalClock(std::function<QDateTime()> clock);
 
 } // namespace plugin

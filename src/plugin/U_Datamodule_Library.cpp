@@ -1,10 +1,11 @@
 #include "U_Datamodule_Library.h"
 
 #include "InstallationSettings.h"
+#include "base/FormatSettings.h"
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "forms/AppExceptions.h"
-#include "report/FormatSettings.h"
+#include "hostdb/OracleDialect.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -55,7 +56,7 @@ db::DatabaseError withoutPassword(const db::DatabaseError &error, const QString 
 bool textToFloat(const QString &text, double &value)
 {
     QString s = text.trimmed();
-    const QChar decimal = report::formatSettings().decimalSeparator;
+    const QChar decimal = base::formatSettings().decimalSeparator;
     if (decimal != u'.') {
         if (s.contains(u'.'))
             return false;
@@ -105,24 +106,25 @@ QStringList designTimeParams()
     };
 }
 
-LanguageDispatcher *mainLanguageDispatcher()
-{
-    return DataModule_Library ? &DataModule_Library->siLangDispatcher_Main : nullptr;
-}
-
 TDataModule_Library::TDataModule_Library(QObject *parent)
     : QObject(parent), Database1(QStringLiteral("Data_Base")),
       translationFile(defaultTranslationFile())
 {
     setObjectName(QStringLiteral("DataModule_Library"));
     Database1.params = designTimeParams();
+    // The host's statements reach the embedded host database translated.
+    Database1.sqliteDialect = hostdb::oracleDialect();
     Database1.afterConnect = [this](db::Database &sender) { Database1AfterConnect(sender); };
+    // Windows created from now on link their translation to this dispatcher.
+    base::setMainLanguageDispatcher(&siLangDispatcher_Main);
 }
 
 TDataModule_Library::~TDataModule_Library()
 {
     if (DataModule_Library == this)
         DataModule_Library = nullptr;
+    if (base::mainLanguageDispatcher() == &siLangDispatcher_Main)
+        base::setMainLanguageDispatcher(nullptr);
 }
 
 void TDataModule_Library::create()

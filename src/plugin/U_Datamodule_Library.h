@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LanguageDispatch.h"
 #include "ToolkitLocalizer.h"
+#include "base/LanguageDispatch.h"
 #include "db/Database.h"
 
 #include <QObject>
@@ -22,7 +22,7 @@ public:
     void create();
 
     db::Database Database1;
-    LanguageDispatcher siLangDispatcher_Main;
+    base::LanguageDispatcher siLangDispatcher_Main;
     ToolkitLocalizer cxLocalizer;
 
     // Where DataModuleCreate looks for the toolkit's translation: "traducaodevexpress.ini" in the
@@ -39,9 +39,6 @@ public:
 };
 
 extern TDataModule_Library *DataModule_Library;
-
-// The dispatcher windows link their translation to; nullptr when the module is gone.
-LanguageDispatcher *mainLanguageDispatcher();
 
 // The parameter list of Database1 until the host hands over its own.
 QStringList designTimeParams();

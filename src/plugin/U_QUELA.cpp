@@ -18,20 +18,6 @@ QString upperAsciiLetters(QString text)
     return text;
 }
 
-// The key as the database reads it: whole numbers without a fraction, others in C notation.
-QString keyText(const QVariant &value)
-{
-    if (value.isNull())
-        return {};
-    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
-        const double d = value.toDouble();
-        if (d == std::floor(d) && std::fabs(d) < 1e15)
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', 15);
-    }
-    return value.toString();
-}
-
 } // namespace
 
 QString BuscaNomeEmpresa(double codigoEmpresa)
@@ -56,7 +42,7 @@ QVariant BuscaValorCampo(const QString &tabela, const QString &campo, const QStr
                     QStringLiteral(" WHERE ") + campoChave + QStringLiteral(" = :1"));
     if (!condicao.isEmpty())
         query.sql().add(QStringLiteral("AND (") + condicao + u')');
-    query.paramByName(QStringLiteral("1")).setAsString(keyText(valorChave));
+    query.paramByName(QStringLiteral("1")).setAsString(db::valueText(valorChave));
     query.open();
     if (query.eof())
         return {};

@@ -26,9 +26,7 @@ namespace {
 bool showPrintDialog(QPrinter &printer, Report &report)
 {
     QPrintDialog dialog(&printer);
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, report.allowPrintToFile());
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    dialog.setMinMax(1, report.isComplete() ? report.pagesProduced() : 9999);
+    setUpPrintDialog(dialog, report);
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -116,6 +114,13 @@ private:
 };
 
 } // namespace
+
+void setUpPrintDialog(QPrintDialog &dialog, const Report &report)
+{
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, report.allowPrintToFile());
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setMinMax(1, report.isComplete() ? report.pagesProduced() : 9999);
+}
 
 void setPrintDialogFunction(PrintDialogFunction function)
 {

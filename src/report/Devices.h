@@ -6,6 +6,7 @@
 
 class QPagedPaintDevice;
 class QPainter;
+class QPrintDialog;
 class QPrinter;
 
 namespace report {
@@ -21,6 +22,10 @@ enum class PrintRun { Fresh, Cached };
 // function restores the real QPrintDialog.
 using PrintDialogFunction = std::function<bool(QPrinter &printer, Report &report)>;
 void setPrintDialogFunction(PrintDialogFunction function);
+
+// The print dialog's options for a report: print to file as the report allows, a page range
+// within the pages produced.
+void setUpPrintDialog(QPrintDialog &dialog, const Report &report);
 
 // Prints on the report's printer, after the print dialog when the report asks for it.
 // Returns false when the dialog was cancelled: then nothing is produced or printed.

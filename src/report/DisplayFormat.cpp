@@ -1,6 +1,6 @@
 #include "DisplayFormat.h"
 
-#include "FormatSettings.h"
+#include "base/FormatSettings.h"
 
 #include <algorithm>
 #include <charconv>
@@ -346,7 +346,7 @@ void DisplayFormat::appendNumber(QString &out, double value) const
         return;
     }
 
-    const FormatSettings &settings = formatSettings();
+    const base::FormatSettings &settings = base::formatSettings();
     const int digits = decimal.integerLength();
     const int length = std::max(digits, s.integerMinimum);
     const int pad = length - digits;             // leading zeros that '0' placeholders ask for
@@ -400,8 +400,8 @@ void DisplayFormat::appendDateTime(QString &out, const QDateTime &value) const
         return;
     if (m_dateTokens.empty()) {
         const bool midnight = value.time() == QTime(0, 0);
-        const QString pattern =
-            formatSettings().shortDateFormat + (midnight ? QString() : QStringLiteral(" hh:nn:ss"));
+        const QString pattern = base::formatSettings().shortDateFormat +
+                                (midnight ? QString() : QStringLiteral(" hh:nn:ss"));
         DisplayFormat(pattern).appendDateTime(out, value);
         return;
     }
@@ -442,7 +442,7 @@ QString defaultNumberText(double value)
     if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
         return QString::number(qint64(value));
     QString text = QString::number(value, 'g', 15);
-    text.replace(QLatin1Char('.'), formatSettings().decimalSeparator);
+    text.replace(QLatin1Char('.'), base::formatSettings().decimalSeparator);
     return text;
 }
 

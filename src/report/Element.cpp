@@ -1,9 +1,9 @@
 #include "Element.h"
 
-#include "FormatSettings.h"
 #include "Pipeline.h"
 #include "Render.h"
 #include "ReportError.h"
+#include "base/FormatSettings.h"
 
 namespace report {
 
@@ -87,7 +87,8 @@ void TextElement::appendText(const RenderContext &ctx, QString &out)
         break;
     case Source::PrintDate:
         if (m_format.isEmpty())
-            DisplayFormat(formatSettings().shortDateFormat).appendDateTime(out, ctx.printDateTime);
+            DisplayFormat(base::formatSettings().shortDateFormat)
+                .appendDateTime(out, ctx.printDateTime);
         else
             m_format.appendDateTime(out, ctx.printDateTime);
         break;

@@ -113,20 +113,18 @@ const Document &Report::document()
 
 void Report::print()
 {
-    const auto is = [this](const char *name) {
-        return m_deviceType.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-    };
-    if (is("Screen")) {
+    switch (m_deviceType) {
+    case Device::Screen:
         resetPages();
         hasPage(0);
         emit pagesReset();
-    } else if (is("Printer")) {
+        break;
+    case Device::Printer:
         printToPrinter(*this, PrintRun::Fresh);
-    } else if (is("PDFFile")) {
+        break;
+    case Device::PDFFile:
         writePdfFromWindow(*this, m_outputFileName, PrintRun::Fresh);
-    } else {
-        throw ReportError(
-            QStringLiteral("Tipo de dispositivo desconhecido: %1.").arg(m_deviceType));
+        break;
     }
 }
 

@@ -38,6 +38,9 @@ struct PrinterSettings
 
 // Qt embeds every font as a subset and never encrypts; the image compression level is kept for
 // reports with pictures (none today).
+// Where print() sends a report: the devices "Screen", "Printer" and "PDFFile".
+enum class Device { Screen, Printer, PDFFile };
+
 struct PdfSettings
 {
     bool embedFontsAsSubsets = true;
@@ -74,8 +77,8 @@ public:
 
     PrinterSettings &printerSettings() { return m_printer; }
     PdfSettings &pdfSettings() { return m_pdf; }
-    const QString &deviceType() const { return m_deviceType; }
-    void setDeviceType(const QString &deviceType) { m_deviceType = deviceType; }
+    Device deviceType() const { return m_deviceType; }
+    void setDeviceType(Device deviceType) { m_deviceType = deviceType; }
     const QString &outputFileName() const { return m_outputFileName; }
     void setOutputFileName(const QString &fileName) { m_outputFileName = fileName; }
     bool showPrintDialog() const { return m_showPrintDialog; }
@@ -148,7 +151,7 @@ private:
     Margins m_margins;
     PrinterSettings m_printer;
     PdfSettings m_pdf;
-    QString m_deviceType = QStringLiteral("Screen");
+    Device m_deviceType = Device::Screen;
     QString m_outputFileName;
     bool m_showPrintDialog = true;
     bool m_allowPrintToFile = true;

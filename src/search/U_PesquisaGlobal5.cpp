@@ -1,5 +1,6 @@
 #include "U_PesquisaGlobal5.h"
 
+#include "base/WaitCursor.h"
 #include "forms/AppExceptions.h"
 #include "forms/DataGrid.h"
 #include "forms/QueryModel.h"
@@ -24,16 +25,6 @@ namespace search {
 TF_PesquisaGlobal5 *F_PesquisaGlobal5 = nullptr;
 
 namespace {
-
-// The hourglass for the length of a scope, restored on every way out.
-class HourGlass
-{
-public:
-    HourGlass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~HourGlass() { QApplication::restoreOverrideCursor(); }
-    HourGlass(const HourGlass &) = delete;
-    HourGlass &operator=(const HourGlass &) = delete;
-};
 
 QToolButton *toolButton(QWidget *parent, const QString &name, const QString &caption,
                         const QIcon &icon)
@@ -199,9 +190,9 @@ void TF_PesquisaGlobal5::bindHandlers()
     Query.afterOpen = [this](db::Query &dataSet) { QueryAfterOpen(dataSet); };
 }
 
-QVariant TF_PesquisaGlobal5::Open(const QString &SQL, int ResultField, int DefaultField,
-                                  int DefaultOperator, pgStyle Style, const QString &OrderField)
+QVariant TF_PesquisaGlobal5::Open(const QString &SQL, const OpenArgs &args)
 {
+    const auto &[ResultField, DefaultField, DefaultOperator, Style, OrderField] = args;
     Query.close();
     DBGrid1->refresh();
     buildStatement(Query.sql(), SQL, OrderField);
@@ -345,7 +336,7 @@ void TF_PesquisaGlobal5::Word_SearchChange(QObject *)
 void TF_PesquisaGlobal5::B_LocalizaClick(QObject *)
 {
     {
-        HourGlass wait;
+        const base::WaitCursor wait;
         setWhereLine(Query.sql(), whereLine(ComboBox1->currentText(), ComboBox2->currentText(),
                                             Word_Search->text(), caseRule()));
         openQuery();
@@ -362,7 +353,7 @@ void TF_PesquisaGlobal5::B_LocalizaClick(QObject *)
 
 void TF_PesquisaGlobal5::DBGrid1TitleClick(const QString &Column)
 {
-    HourGlass wait;
+    const base::WaitCursor wait;
     setOrderBy(Query.sql(), Column);
     openQuery();
 }

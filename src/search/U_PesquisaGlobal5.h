@@ -31,12 +31,22 @@ public:
     explicit TF_PesquisaGlobal5(QWidget *owner = nullptr);
     ~TF_PesquisaGlobal5() override;
 
-    // Runs one lookup. ResultField (1-based, over every column of SQL, ROWID included) is the
-    // column returned; DefaultField and DefaultOperator (1-based) preselect the search column
-    // and operator. Returns null when nothing was chosen. A statement the database rejects
-    // raises its error before the dialog shows.
-    QVariant Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator,
-                  pgStyle Style, const QString &OrderField = {});
+    // What one lookup returns and offers. ResultField (1-based, over every column of the
+    // statement, ROWID included) is the column returned; DefaultField and DefaultOperator
+    // (1-based) preselect the search column and operator; OrderField, when given, orders the
+    // list at first.
+    struct OpenArgs
+    {
+        int ResultField = 1;
+        int DefaultField = 1;
+        int DefaultOperator = 1;
+        pgStyle Style = pgSingle;
+        QString OrderField;
+    };
+
+    // Runs one lookup on SQL. Returns null when nothing was chosen. A statement the database
+    // rejects raises its error before the dialog shows.
+    QVariant Open(const QString &SQL, const OpenArgs &args);
 
     QString Predicado(const QString &operador, const QString &valor) const;
 

@@ -1,7 +1,7 @@
 #include "EditStateNotation.h"
 
+#include "base/FormatSettings.h"
 #include "forms/controls/NumEditCore.h"
-#include "report/FormatSettings.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -17,7 +17,7 @@ namespace {
 class PtBr : public ::testing::Test
 {
 protected:
-    void SetUp() override { report::useLocaleSeparators(QStringLiteral("pt_BR")); }
+    void SetUp() override { base::useLocaleSeparators(QStringLiteral("pt_BR")); }
 };
 
 // ---- Parsing -------------------------------------------------------------------------------
@@ -37,7 +37,7 @@ void PrintTo(const ParseRow &row, std::ostream *os)
 class Parse : public ::testing::TestWithParam<ParseRow>
 {
 protected:
-    void SetUp() override { report::useLocaleSeparators(QStringLiteral("pt_BR")); }
+    void SetUp() override { base::useLocaleSeparators(QStringLiteral("pt_BR")); }
 };
 
 TEST_P(Parse, ReadsTheValue)
@@ -84,7 +84,7 @@ void PrintTo(const FormatRow &row, std::ostream *os)
 class Format : public ::testing::TestWithParam<FormatRow>
 {
 protected:
-    void SetUp() override { report::useLocaleSeparators(QStringLiteral("pt_BR")); }
+    void SetUp() override { base::useLocaleSeparators(QStringLiteral("pt_BR")); }
 };
 
 TEST_P(Format, WritesFixedTextAndDrawsSeparators)
@@ -125,14 +125,14 @@ TEST_F(PtBr, NotANumberWritesZero)
 
 TEST(NumEditCore, SeparatorsFollowTheNumberSettings)
 {
-    report::useLocaleSeparators(QStringLiteral("en_US"));
+    base::useLocaleSeparators(QStringLiteral("en_US"));
     NumEditCore core;
     EXPECT_DOUBLE_EQ(NumEditCore::textToValue(QStringLiteral("1,234.56")), 1234.56);
     EXPECT_EQ(core.displayText(QStringLiteral("1234.5"), true), QStringLiteral("1,234.50"));
     EditState s = state(QStringLiteral("12|"));
     bool beep = false;
     EXPECT_EQ(core.filterKeystroke(s, u',', beep), QChar(u'.'));
-    report::useLocaleSeparators(QStringLiteral("pt_BR"));
+    base::useLocaleSeparators(QStringLiteral("pt_BR"));
 }
 
 // ---- Range check ---------------------------------------------------------------------------
@@ -193,7 +193,7 @@ void PrintTo(const KeyRow &row, std::ostream *os)
 class Keystroke : public ::testing::TestWithParam<KeyRow>
 {
 protected:
-    void SetUp() override { report::useLocaleSeparators(QStringLiteral("pt_BR")); }
+    void SetUp() override { base::useLocaleSeparators(QStringLiteral("pt_BR")); }
 };
 
 // Runs the four steps and then the edit's own handling, as the control does.

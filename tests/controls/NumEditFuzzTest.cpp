@@ -1,7 +1,7 @@
 #include "EditStateNotation.h"
 
+#include "base/FormatSettings.h"
 #include "forms/controls/NumEditCore.h"
-#include "report/FormatSettings.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -160,7 +160,7 @@ private:
 class NumEditFuzz : public ::testing::TestWithParam<bool>
 {
 protected:
-    void SetUp() override { report::useLocaleSeparators(QStringLiteral("pt_BR")); }
+    void SetUp() override { base::useLocaleSeparators(QStringLiteral("pt_BR")); }
 };
 
 TEST_P(NumEditFuzz, RandomSessionsKeepTheTextANumber)

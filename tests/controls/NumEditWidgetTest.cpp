@@ -1,6 +1,6 @@
+#include "base/FormatSettings.h"
 #include "forms/Form.h"
 #include "forms/controls/NumEdit.h"
-#include "report/FormatSettings.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -20,7 +20,7 @@ class NumEditWidget : public ::testing::Test
 protected:
     void SetUp() override
     {
-        report::useLocaleSeparators(QStringLiteral("pt_BR"));
+        base::useLocaleSeparators(QStringLiteral("pt_BR"));
         m_previousBeep = TNumEdit::setBeepHandler([this] { ++beeps; });
         window = std::make_unique<QWidget>();
         edit = new TNumEdit(window.get());

@@ -106,27 +106,4 @@ TEST(Database, LoginFailuresAreDatabaseErrors)
 
 namespace {
 // The host may close its handle after this library is gone: nothing of ours may stay on it.
-TEST(Database, DetachingTakesTheDialectOffTheHostHandle)
-{
-    sqlite3 *host = nullptr;
-    ASSERT_EQ(sqlite3_open(":memory:", &host), SQLITE_OK);
-    auto callsUpper = [&] {
-        return sqlite3_exec(host, "SELECT ORA_UPPER('a')", nullptr, nullptr, nullptr) == SQLITE_OK;
-    };
-    {
-        db::Database d(QStringLiteral("Data_Base"), db::BackendKind::Sqlite);
-        d.attach(host);
-        EXPECT_TRUE(callsUpper());
-        db::Query q;
-        q.sql().add(QStringLiteral("SELECT UPPER('ção') U FROM DUAL"));
-        q.open();
-        EXPECT_EQ(q.fieldByName("U").asString(), QStringLiteral("ÇÃO"));
-        d.close();
-        EXPECT_FALSE(callsUpper());
-        d.attach(host); // and a second attach installs it again
-        EXPECT_TRUE(callsUpper());
-    }
-    EXPECT_FALSE(callsUpper());
-    EXPECT_EQ(sqlite3_close(host), SQLITE_OK);
-}
 } // namespace

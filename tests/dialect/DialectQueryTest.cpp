@@ -2,6 +2,7 @@
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "hostdb/HostSchema.h"
+#include "hostdb/OracleDialect.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -34,7 +35,7 @@ protected:
     }
 
     sqlite3 *host = nullptr;
-    db::Database database{QStringLiteral("Data_Base"), db::BackendKind::Sqlite};
+    hostdb::HostConnection database{QStringLiteral("Data_Base"), db::BackendKind::Sqlite};
 };
 
 TEST_F(DialectQuery, namedParametersThroughTheTranslation)
@@ -95,4 +96,27 @@ TEST_F(DialectQuery, hostErrorsKeepTheirOracleText)
     }
 }
 
+TEST(Database, DetachingTakesTheDialectOffTheHostHandle)
+{
+    sqlite3 *host = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &host), SQLITE_OK);
+    auto callsUpper = [&] {
+        return sqlite3_exec(host, "SELECT ORA_UPPER('a')", nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
+    {
+        hostdb::HostConnection d(QStringLiteral("Data_Base"), db::BackendKind::Sqlite);
+        d.attach(host);
+        EXPECT_TRUE(callsUpper());
+        db::Query q;
+        q.sql().add(QStringLiteral("SELECT UPPER('ção') U FROM DUAL"));
+        q.open();
+        EXPECT_EQ(q.fieldByName("U").asString(), QStringLiteral("ÇÃO"));
+        d.close();
+        EXPECT_FALSE(callsUpper());
+        d.attach(host); // and a second attach installs it again
+        EXPECT_TRUE(callsUpper());
+    }
+    EXPECT_FALSE(callsUpper());
+    EXPECT_EQ(sqlite3_close(host), SQLITE_OK);
+}
 } // namespace

@@ -3,9 +3,9 @@
 #include "forms/FindBox.h"
 #include "forms/U_Preview.h"
 #include "forms/controls/NumEdit.h"
-#include "plugin/LanguageDispatch.h"
+#include "base/LanguageDispatch.h"
 #include "report/BackgroundLayout.h"
-#include "report/FormatSettings.h"
+#include "base/FormatSettings.h"
 #include "report/PageViewer.h"
 #include "report/Pipeline.h"
 #include "report/Report.h"
@@ -28,7 +28,7 @@ class PreviewFindTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        report::useLocaleSeparators(QStringLiteral("pt_BR"));
+        base::useLocaleSeparators(QStringLiteral("pt_BR"));
         report.setPaperSize(QSizeF(100, 200));
         report.setMargins({10, 10, 10, 10});
         report.setPipeline(&pipeline);
@@ -61,7 +61,7 @@ protected:
             if (w->isVisible())
                 w->B_Sair->click();
         });
-        report.setDeviceType(QStringLiteral("Screen"));
+        report.setDeviceType(report::Device::Screen);
         w->Execute(report);
     }
 
@@ -102,7 +102,7 @@ TEST_F(PreviewFindTest, StatusBeforeAndAfterTheTotalInTheWindowsLanguage)
                  {3, "Page 1", "Page 1 of 40"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.language);
-        plugin::LanguageDispatcher dispatcher;
+        base::LanguageDispatcher dispatcher;
         dispatcher.setActiveLanguage(c.language);
         show(
             [&](forms::TF_Preview &w) {

@@ -1,9 +1,9 @@
 #include "TestSupport.h"
+#include "base/FormatSettings.h"
 #include "forms/AppExceptions.h"
 #include "forms/Dialogs.h"
 #include "forms/U_Preview.h"
 #include "forms/controls/NumEdit.h"
-#include "report/FormatSettings.h"
 #include "report/PageViewer.h"
 #include "report/Pipeline.h"
 #include "report/Report.h"
@@ -24,7 +24,7 @@ class PreviewTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        report::useLocaleSeparators(QStringLiteral("pt_BR"));
+        base::useLocaleSeparators(QStringLiteral("pt_BR"));
         report.setPaperSize(QSizeF(100, 200));
         report.setMargins({10, 10, 10, 10});
         report.setPipeline(&pipeline);
@@ -54,7 +54,7 @@ protected:
             script(*w);
             w->B_Sair->click();
         });
-        report.setDeviceType(QStringLiteral("Screen"));
+        report.setDeviceType(report::Device::Screen);
         w->Execute(report);
     }
 

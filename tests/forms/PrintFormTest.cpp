@@ -1,8 +1,8 @@
 #include "TestSupport.h"
+#include "base/LanguageDispatch.h"
 #include "forms/AppExceptions.h"
 #include "forms/C_Print_Form5.h"
 #include "forms/Dialogs.h"
-#include "plugin/LanguageDispatch.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -147,7 +147,7 @@ TEST_F(PrintFormTest, SairClosesAndExportarIsHidden)
 namespace {
 TEST_F(PrintFormTest, CaptionsAndHintsFollowTheDispatcher)
 {
-    plugin::LanguageDispatcher dispatcher;
+    base::LanguageDispatcher dispatcher;
     dispatcher.setActiveLanguage(3);
     form->siLang_F_Print_Form5->setDispatcher(&dispatcher);
     EXPECT_EQ(form->B_Visualiza->text(), QStringLiteral("&View"));

@@ -1,5 +1,6 @@
 #include "hostdb/HostObjects.h"
 #include "RawDb.h"
+#include "ReportFixture.h"
 #include "TestSupport.h"
 #include "db/DbTypes.h"
 #include "hostdb/HostSchema.h"

@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Query.h"
+#include "hostdb/OracleDialect.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -50,7 +51,7 @@ protected:
 
     QString path = newFixtureFile();
     RawDb raw{path};
-    db::Database database{QStringLiteral("Data_Base"), db::BackendKind::Sqlite};
+    hostdb::HostConnection database{QStringLiteral("Data_Base"), db::BackendKind::Sqlite};
     db::Query query{QStringLiteral("data_base")};
 };
 
@@ -96,7 +97,7 @@ TEST_F(HostStatementsTest, AfterConnectStepsAndSessionCompany)
     EXPECT_EQ(column(), QStringList({"5"}));
 
     // Another login has a session of its own.
-    db::Database other(QStringLiteral("Outra"), db::BackendKind::Sqlite);
+    hostdb::HostConnection other(QStringLiteral("Outra"), db::BackendKind::Sqlite);
     other.params = database.params;
     db::Query q(QStringLiteral("Outra"));
     q.sql().setText(empresaAtual);

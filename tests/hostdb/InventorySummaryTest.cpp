@@ -4,6 +4,7 @@
 #include "db/Query.h"
 #include "db/sqlite/SqliteBackend.h"
 #include "hostdb/HostObjects.h"
+#include "hostdb/OracleDialect.h"
 #include "reports/inventory_summary/ReportQueries.h"
 
 #include <QStringList>
@@ -66,7 +67,7 @@ protected:
     }
 
     QString path = newFixtureFile();
-    db::Database database{QStringLiteral("Data_Base"), db::BackendKind::Sqlite};
+    hostdb::HostConnection database{QStringLiteral("Data_Base"), db::BackendKind::Sqlite};
     db::Query report;
 };
 

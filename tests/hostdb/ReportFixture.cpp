@@ -1,7 +1,9 @@
 #include "ReportFixture.h"
 
 #include "RawDb.h"
+#include "TestSupport.h"
 #include "db/DbTypes.h"
+#include "hostdb/HostSchema.h"
 
 #include <QDateTime>
 
@@ -75,5 +77,13 @@ QString newFixtureFile()
     db.exec("BEGIN");
     insertReportFixture(db);
     db.exec("COMMIT");
+    return path;
+}
+
+QString newSchemaFile()
+{
+    const QString path = testsupport::tempDir() + QStringLiteral("/host.db");
+    RawDb db(path);
+    hostdb::createSchema(db.handle(), QStringLiteral("segredo"));
     return path;
 }

@@ -15,5 +15,8 @@ double day(int year, int month, int dayOfMonth, int hour = 0, int minute = 0);
 //   price tables 10 (key 1), 20 (key 2) and 30 (key 3, cancelled); parameters for company 7.
 void insertReportFixture(RawDb &db);
 
+// A fresh database file with the host schema (role password "segredo") and the host objects.
+QString newSchemaFile();
+
 // A schema file filled with the fixture.
 QString newFixtureFile();

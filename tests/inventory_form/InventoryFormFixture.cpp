@@ -8,6 +8,7 @@
 #include "forms/U_Preview.h"
 #include "forms/controls/RadioGroup.h"
 #include "hostdb/HostSchema.h"
+#include "plugin/PluginLibrary.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,10 +31,7 @@ QString days(int year, int month, int day, int hour = 0, int minute = 0)
 
 HostFixture::HostFixture()
 {
-    const QString path = testsupport::tempDir() + QStringLiteral("/inventory.db");
-    if (sqlite3_open(path.toUtf8().constData(), &m_db) != SQLITE_OK)
-        throw std::runtime_error("cannot create the host database");
-    hostdb::createSchema(m_db, QStringLiteral("segredo"));
+    hostdb::createSchema(m_db.handle(), QStringLiteral("segredo"));
     exec(QStringLiteral("INSERT INTO QUELA_MAT__ALMOXARIFADO VALUES (11, 'Câmara Fria Central', 1),"
                         " (12, 'Depósito Sul', 3), (13, 'Expedição', 4), (14, 'Congelados', 5)"));
     exec(QStringLiteral(
@@ -45,35 +43,21 @@ HostFixture::HostFixture()
                        " (7, %1, NULL, NULL, NULL, 2, 11), (8, %2, NULL, NULL, NULL, 1, 12),"
                        " (9, %3, NULL, NULL, NULL, 0, 13), (15, %4, NULL, NULL, NULL, 2, 14)")
             .arg(days(2024, 3, 1), days(2024, 3, 15, 14, 30), days(2024, 4, 2), days(2024, 2, 10)));
-    m_database.attach(m_db);
-}
-
-HostFixture::~HostFixture()
-{
-    m_database.close();
-    sqlite3_close(m_db);
-}
-
-void HostFixture::exec(const QString &sql)
-{
-    char *error = nullptr;
-    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-        ADD_FAILURE() << sql.toStdString() << ": " << error;
-        sqlite3_free(error);
-    }
 }
 
 void InventoryFormTest::SetUp()
 {
     host = std::make_unique<HostFixture>();
+    plugin::startUp();
+    plugin::DBSync(host->handle());
+    pesquisa = search::F_PesquisaGlobal5;
+    ASSERT_NE(pesquisa, nullptr);
     forms::setMessageScript([this](const forms::MessageRequest &request) {
         messages.append(request);
         return QMessageBox::Ok;
     });
     forms::setExceptionHandler(
         [this](const std::exception_ptr &e) { errors.append(forms::exceptionText(e)); });
-    pesquisa.reset(forms::createForm<search::TF_PesquisaGlobal5>());
-    search::F_PesquisaGlobal5 = pesquisa.get();
     answerSearch(-1);
 
     form.reset(forms::createForm<inventory_summary::TF_RSumarioInventarioFisico>());
@@ -86,11 +70,8 @@ void InventoryFormTest::SetUp()
 void InventoryFormTest::TearDown()
 {
     form.reset();
-    search::F_PesquisaGlobal5 = nullptr;
-    pesquisa.reset();
-    forms::setDialogScript({});
-    forms::setMessageScript({});
-    forms::setExceptionHandler({});
+    plugin::LibExit();
+    plugin::unload();
     host.reset();
 }
 
@@ -119,7 +100,7 @@ void InventoryFormTest::answerSearch(int row)
         // A request that passes its checks ends in the preview or the print dialog: closed.
         if (qobject_cast<forms::TF_Preview *>(&dialog) || qobject_cast<QPrintDialog *>(&dialog))
             return QDialog::Rejected;
-        if (&dialog != pesquisa.get())
+        if (&dialog != pesquisa)
             return std::nullopt;
         SearchCall call;
         call.lines = pesquisa->Query.sql().lines();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/Database.h"
+#include "RawDb.h"
 #include "forms/Dialogs.h"
 #include "reports/inventory_summary/U_RSumarioInventarioFisico.h"
 #include "search/U_PesquisaGlobal5.h"
@@ -12,8 +12,6 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-
-struct sqlite3;
 
 // Readable texts in failure messages.
 inline void PrintTo(const QString &text, std::ostream *os)
@@ -37,15 +35,14 @@ class HostFixture
 {
 public:
     HostFixture();
-    ~HostFixture();
     HostFixture(const HostFixture &) = delete;
     HostFixture &operator=(const HostFixture &) = delete;
 
-    void exec(const QString &sql);
+    void exec(const QString &sql) { m_db.exec(sql); }
+    sqlite3 *handle() const { return m_db.handle(); }
 
 private:
-    sqlite3 *m_db = nullptr;
-    db::Database m_database{QStringLiteral("Data_Base"), db::BackendKind::Sqlite};
+    RawDb m_db;
 };
 
 // What one search call was given, read from the dialog while it shows.
@@ -57,8 +54,8 @@ struct SearchCall
     bool searchPanel = false;
 };
 
-// The report form on the fixture, shown and active, with the shared search dialog; message
-// boxes and search dialogs are answered by script.
+// The plug-in started and synchronised with the fixture's database as the host does it, and the
+// report form on it, shown and active; message boxes and search dialogs are answered by script.
 class InventoryFormTest : public ::testing::Test
 {
 protected:
@@ -76,7 +73,8 @@ protected:
     void answerSearch(int row);
 
     std::unique_ptr<HostFixture> host;
-    std::unique_ptr<search::TF_PesquisaGlobal5> pesquisa;
+    // The shared search dialog that start-up created.
+    search::TF_PesquisaGlobal5 *pesquisa = nullptr;
     std::unique_ptr<inventory_summary::TF_RSumarioInventarioFisico> form;
     QList<forms::MessageRequest> messages;
     QStringList errors;

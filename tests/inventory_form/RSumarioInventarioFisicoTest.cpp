@@ -1,7 +1,7 @@
 #include "InventoryFormFixture.h"
 
+#include "base/LanguageDispatch.h"
 #include "forms/controls/RadioGroup.h"
-#include "plugin/LanguageDispatch.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -495,7 +495,7 @@ TEST_F(InventoryFormTest, BothCommandsCheckTheParameters)
 namespace inventoryform {
 TEST_F(InventoryFormTest, LanguagesChangeTheToolbarButNotTheWindowCaption)
 {
-    plugin::LanguageDispatcher dispatcher;
+    base::LanguageDispatcher dispatcher;
     form->siLang_F_Print_Form5->setDispatcher(&dispatcher);
     dispatcher.setActiveLanguage(3);
     EXPECT_EQ(form->B_Visualiza->text(), QStringLiteral("&View"));

@@ -1,10 +1,9 @@
 #include "TestSupport.h"
-#include "db/Database.h"
 #include "forms/Dialogs.h"
 #include "forms/controls/RadioGroup.h"
 #include "hostdb/SampleData.h"
+#include "plugin/PluginLibrary.h"
 #include "reports/inventory_summary/U_RSumarioInventarioFisico.h"
-#include "search/U_PesquisaGlobal5.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -24,21 +23,19 @@ TEST(InventoryFormScreenshots, WritesTheWindowsOnTheSampleDatabase)
     if (folder.isEmpty())
         GTEST_SKIP() << "SUMARIO_SCREENSHOT_DIR not set";
     QDir().mkpath(folder);
+    const QString file = testsupport::tempDir() + QStringLiteral("/sample.db");
+    hostdb::createSampleDatabase(file, QStringLiteral("segredo"), {});
+
+    // The plug-in logs in by itself on the sample, as before the host's DBSync.
+    qputenv("SUMARIO_DB_SERVER", file.toUtf8());
+    qputenv("SUMARIO_ROLE_PASSWORD", "segredo");
+    plugin::startUp();
     QStringList messages;
     forms::setMessageScript([&](const forms::MessageRequest &request) {
         messages.append(request.text);
         return QMessageBox::Ok;
     });
 
-    const QString file = testsupport::tempDir() + QStringLiteral("/sample.db");
-    hostdb::createSampleDatabase(file, QStringLiteral("segredo"), {});
-    db::Database database(QStringLiteral("Data_Base"), db::BackendKind::Sqlite);
-    database.params = QStringList{QStringLiteral("SERVER NAME=") + file};
-    database.open();
-
-    std::unique_ptr<search::TF_PesquisaGlobal5> pesquisa(
-        forms::createForm<search::TF_PesquisaGlobal5>());
-    search::F_PesquisaGlobal5 = pesquisa.get();
     std::unique_ptr<inventory_summary::TF_RSumarioInventarioFisico> form(
         forms::createForm<inventory_summary::TF_RSumarioInventarioFisico>());
     form->show();
@@ -71,8 +68,10 @@ TEST(InventoryFormScreenshots, WritesTheWindowsOnTheSampleDatabase)
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 
     form.reset();
-    search::F_PesquisaGlobal5 = nullptr;
-    forms::setMessageScript({});
+    plugin::LibExit();
+    plugin::unload();
+    qunsetenv("SUMARIO_DB_SERVER");
+    qunsetenv("SUMARIO_ROLE_PASSWORD");
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 #include "InventoryReportFixture.h"
 
-#include "../hostdb/RawDb.h"
+#include "RawDb.h"
 #include "../hostdb/ReportFixture.h"
-#include "report/FormatSettings.h"
+#include "base/FormatSettings.h"
+#include "hostdb/OracleDialect.h"
 #include "reports/inventory_summary/ReportQueries.h"
 
 namespace inventoryreport {
@@ -44,9 +45,10 @@ QString newReportFixtureFile()
 
 void InventoryReportTest::SetUp()
 {
-    report::useLocaleSeparators(QStringLiteral("pt_BR"));
+    base::useLocaleSeparators(QStringLiteral("pt_BR"));
     path = newReportFixtureFile();
-    database = std::make_unique<db::Database>(QStringLiteral("Data_Base"), db::BackendKind::Sqlite);
+    database = std::make_unique<hostdb::HostConnection>(QStringLiteral("Data_Base"),
+                                                        db::BackendKind::Sqlite);
     database->params = {QStringLiteral("SERVER NAME=") + path};
     database->open();
     Q_Relatorio = std::make_unique<db::Query>(QStringLiteral("Data_Base"));
@@ -93,7 +95,7 @@ void InventoryReportTest::print(int inventory, int basis, double table)
 {
     openData(inventory, basis, table);
     reopened.clear();
-    device.print(layouts->layoutFor(basis));
+    device.print(layouts->layoutFor(inventory_summary::PriceBasis(basis)));
 }
 
 } // namespace inventoryreport

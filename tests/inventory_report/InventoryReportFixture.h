@@ -2,8 +2,8 @@
 
 #include "db/Database.h"
 #include "db/Query.h"
-#include "report/QueryDataSource.h"
 #include "report/RecordingDevice.h"
+#include "reports/QueryDataSource.h"
 #include "reports/inventory_summary/InventoryReportLayouts.h"
 
 #include <QString>

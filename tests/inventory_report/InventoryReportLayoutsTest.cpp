@@ -290,9 +290,10 @@ TEST_F(InventoryReportTest, PageAndOutputSettings)
     }
     EXPECT_TRUE(layouts->ppReport.groups().front()->keepTogether());
     EXPECT_FALSE(layouts->ppReportValor.groups().front()->keepTogether());
-    EXPECT_EQ(&layouts->layoutFor(4), &layouts->ppReport);
+    EXPECT_EQ(&layouts->layoutFor(inventory_summary::NaoListar), &layouts->ppReport);
     for (int basis : {0, 1, 2, 3})
-        EXPECT_EQ(&layouts->layoutFor(basis), &layouts->ppReportValor);
+        EXPECT_EQ(&layouts->layoutFor(inventory_summary::PriceBasis(basis)),
+                  &layouts->ppReportValor);
 }
 
 } // namespace

@@ -1,11 +1,12 @@
 #include "PdfTools.h"
 #include "TestSupport.h"
 
+#include "base/FormatSettings.h"
 #include "db/Database.h"
 #include "db/Query.h"
+#include "hostdb/OracleDialect.h"
 #include "report/Devices.h"
-#include "report/FormatSettings.h"
-#include "report/QueryDataSource.h"
+#include "reports/QueryDataSource.h"
 #include "reports/inventory_summary/InventoryReportLayouts.h"
 #include "reports/inventory_summary/ReportQueries.h"
 
@@ -55,26 +56,16 @@ testsupport::ToolRun batch(const QString &pdf)
 void writeQtReference(const QString &pdf)
 {
     // Numbers as the host process writes them: in its system locale.
-    const report::FormatSettings before = report::formatSettings();
-    const auto restore = qScopeGuard([before] { report::formatSettings() = before; });
-    report::useLocaleSeparators(QLocale::system().name());
-    db::Database database(QStringLiteral("Data_Base"), db::BackendKind::Sqlite);
+    const base::FormatSettings before = base::formatSettings();
+    const auto restore = qScopeGuard([before] { base::formatSettings() = before; });
+    base::useLocaleSeparators(QLocale::system().name());
+    hostdb::HostConnection database(QStringLiteral("Data_Base"), db::BackendKind::Sqlite);
     database.params = {QStringLiteral("SERVER NAME=") + sample()};
     database.open();
-    {
-        db::Query prepara;
-        for (const QString &line : inventory_summary::kPreparaEstoqueSql)
-            prepara.sql().add(line);
-        prepara.paramByName(QStringLiteral("id_inventario")).setAsFloat(1);
-        prepara.execSql();
-    }
     db::Query relatorio;
     for (const QString &line : inventory_summary::kRelatorioSql)
         relatorio.sql().add(line);
-    relatorio.paramByName(QStringLiteral("id_inventario")).setAsFloat(1);
-    relatorio.paramByName(QStringLiteral("p_custo")).setAsInteger(4);
-    relatorio.paramByName(QStringLiteral("p_tabela_preco_estoque")).setAsFloat(0);
-    relatorio.open();
+    inventory_summary::abreRelatorio(relatorio, 1, inventory_summary::NaoListar, 0);
     db::Query caixas;
     for (const QString &line : inventory_summary::kCaixasSql)
         caixas.sql().add(line);

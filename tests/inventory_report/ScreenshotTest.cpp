@@ -24,7 +24,7 @@ TEST_F(InventoryReportTest, RendersFirstPagesForTheDocumentation)
     for (const Shot &shot : {Shot{4, "inventory_summary_report.png"},
                              Shot{0, "inventory_summary_report_values.png"}}) {
         openData(50, shot.basis);
-        report::Report &layout = layouts->layoutFor(shot.basis);
+        report::Report &layout = layouts->layoutFor(inventory_summary::PriceBasis(shot.basis));
         layout.regenerate();
         const report::Page &page = layout.page(0);
         const double dotsPerMm = 110 / 25.4;

@@ -1,11 +1,12 @@
 #include "InventoryReportFixture.h"
 #include "TestSupport.h"
 
+#include "base/FormatSettings.h"
 #include "forms/AppExceptions.h"
 #include "forms/Dialogs.h"
 #include "forms/U_Preview.h"
 #include "forms/controls/RadioGroup.h"
-#include "report/FormatSettings.h"
+#include "hostdb/OracleDialect.h"
 #include "report/PageViewer.h"
 #include "reports/inventory_summary/BatchSummary.h"
 #include "reports/inventory_summary/U_RSumarioInventarioFisico.h"
@@ -18,6 +19,7 @@
 #include <QPrinter>
 #include <QToolButton>
 #include <functional>
+#include <optional>
 
 using inventory_summary::TF_RSumarioInventarioFisico;
 
@@ -31,7 +33,7 @@ class VisualizaImprimeTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        report::useLocaleSeparators(QStringLiteral("pt_BR"));
+        base::useLocaleSeparators(QStringLiteral("pt_BR"));
         path = newReportFixtureFile();
         database.params = {QStringLiteral("SERVER NAME=") + path};
         database.open();
@@ -47,7 +49,7 @@ protected:
                 cursorInPreview = QApplication::overrideCursor() != nullptr;
                 report::Report *shown = preview->ppViewer1->report();
                 shownLayout = shown ? shown->objectName() : QString();
-                deviceType = shown ? shown->deviceType() : QString();
+                deviceType = shown ? shown->deviceType() : std::optional<report::Device>();
                 relatorioOpenInPreview = form->Q_Relatorio.active();
                 if (shown) {
                     device.print(*shown); // the pages as the preview produces them
@@ -101,7 +103,7 @@ protected:
     }
 
     QString path;
-    db::Database database{QStringLiteral("Data_Base"), db::BackendKind::Sqlite};
+    hostdb::HostConnection database{QStringLiteral("Data_Base"), db::BackendKind::Sqlite};
     std::unique_ptr<TF_RSumarioInventarioFisico> form;
     report::RecordingDevice device;
     QList<forms::MessageRequest> messages;
@@ -112,7 +114,7 @@ protected:
     bool cursorInPreview = false;
     bool relatorioOpenInPreview = false;
     QString shownLayout;
-    QString deviceType;
+    std::optional<report::Device> deviceType;
     QString printTo;
     std::function<void(forms::TF_Preview &)> inPreview;
 };
@@ -176,7 +178,7 @@ TEST_F(VisualizaImprimeTest, VisualizaPreparesStockAndPreviewsTheLayoutOfTheBasi
         EXPECT_EQ(logRowsAtOpen.size(), presses);
         EXPECT_EQ(logRowsAtOpen.back(), presses);
         EXPECT_EQ(shownLayout, QString::fromLatin1(c.layout));
-        EXPECT_EQ(deviceType, QStringLiteral("Screen"));
+        EXPECT_EQ(deviceType, report::Device::Screen);
         EXPECT_TRUE(relatorioOpenInPreview);
         EXPECT_FALSE(cursorInPreview);
         EXPECT_TRUE(device.find(QString::fromLatin1(c.weight)));

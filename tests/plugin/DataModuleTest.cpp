@@ -1,11 +1,11 @@
 #include "PluginFixture.h"
 #include "TestSupport.h"
+#include "base/FormatSettings.h"
 #include "db/DbError.h"
 #include "plugin/InstallationSettings.h"
 #include "plugin/PluginLibrary.h"
 #include "plugin/U_Datamodule_Library.h"
 #include "plugin/U_QUELA.h"
-#include "report/FormatSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,26 +30,10 @@ struct Row
     QVariant value;
 };
 
-// The shared data module as start-up makes it, for one test, with the given settings.
+// The shared data module as start-up makes it, for one test.
 class ModuleTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        InstallationSettings settings;
-        settings.rolePassword = plugintest::kRolePassword;
-        settings.serverName = host.path();
-        installationSettings() = settings;
-        DataModule_Library = new TDataModule_Library;
-        module = DataModule_Library;
-    }
-
-    void TearDown() override
-    {
-        delete DataModule_Library;
-        installationSettings() = {};
-    }
-
     void addRows(const std::vector<Row> &rows)
     {
         for (const Row &row : rows)
@@ -57,8 +41,9 @@ protected:
     }
 
     HostDatabase host;
+    plugintest::StartedPlugin plugin{host.path()};
     DialogRecorder dialogs;
-    TDataModule_Library *module = nullptr;
+    TDataModule_Library *module = DataModule_Library;
 };
 
 TEST_F(ModuleTest, HandOverRowsBecomeLinesAndGo)
@@ -119,7 +104,7 @@ TEST_F(ModuleTest, LanguageFromTheHandOver)
 {
     QWidget window;
     auto *button = new QPushButton(QStringLiteral("Sair"), &window);
-    WindowTranslation translation(&window, &module->siLangDispatcher_Main);
+    base::WindowTranslation translation(&window, &module->siLangDispatcher_Main);
     translation.addCaption(
         button, {QStringLiteral("Sair"), QStringLiteral("Salir"), QStringLiteral("Exit")});
     const struct
@@ -159,7 +144,7 @@ TEST_F(ModuleTest, SyncFailureWhileReadingKeepsTheConnectionAndLanguage)
 
 TEST_F(ModuleTest, AttachingNeverRunsTheAfterConnectSteps)
 {
-    installationSettings().rolePassword = QStringLiteral("wrong");
+    context().installation.rolePassword = QStringLiteral("wrong");
     addRows({{"*BDE*DEFAULT COMPANY", 1, "5"}});
     DBSync(host.handle()); // a role step would fail with the wrong password
     EXPECT_EQ(EmpresaAtual().toInt(), 0);
@@ -167,8 +152,8 @@ TEST_F(ModuleTest, AttachingNeverRunsTheAfterConnectSteps)
 
 TEST_F(ModuleTest, OwnLoginEnablesTheRoleAndSetsTheCompany)
 {
-    const report::FormatSettings saved = report::formatSettings();
-    report::useLocaleSeparators(QStringLiteral("pt_BR"));
+    const base::FormatSettings saved = base::formatSettings();
+    base::useLocaleSeparators(QStringLiteral("pt_BR"));
     const struct
     {
         const char *name;
@@ -193,13 +178,13 @@ TEST_F(ModuleTest, OwnLoginEnablesTheRoleAndSetsTheCompany)
         EXPECT_EQ(EmpresaAtual().toInt(), c.company) << c.name;
         EXPECT_EQ(module->Database1.state(), db::Database::State::LoggedIn) << c.name;
     }
-    report::formatSettings() = saved;
+    base::formatSettings() = saved;
 }
 
 TEST_F(ModuleTest, WrongRolePasswordFailsWithoutShowingIt)
 {
     const QString secret = QStringLiteral("S3cr\"et'Word");
-    installationSettings().rolePassword = secret;
+    context().installation.rolePassword = secret;
     try {
         EmpresaAtual();
         FAIL() << "the login should fail";
@@ -217,7 +202,7 @@ TEST_F(ModuleTest, WrongRolePasswordFailsWithoutShowingIt)
 TEST_F(ModuleTest, RoleErrorTextNeverCarriesThePassword)
 {
     const QString secret = QStringLiteral("S3cr\"et'Word");
-    installationSettings().rolePassword = secret;
+    context().installation.rolePassword = secret;
     module->Database1.attach(host.handle());
     sqlite3_create_function_v2(
         host.handle(), "ORA_SET_ROLE", -1, SQLITE_UTF8, nullptr,

@@ -48,12 +48,9 @@ QProcessEnvironment offscreen()
     return env;
 }
 
-QString sampleDatabase()
+QString sampleDatabase(const hostdb::SampleOptions &options)
 {
     const QString path = testsupport::tempDir() + QStringLiteral("/host.db");
-    hostdb::SampleOptions options;
-    options.products = 20;
-    options.labels = 200;
     hostdb::createSampleDatabase(path, QStringLiteral("segredo"), options);
     return path;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "hostdb/SampleData.h"
+
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -25,8 +27,8 @@ ProcessResult runProcess(const QString &program, const QStringList &arguments,
 
 QProcessEnvironment offscreen();
 
-// A small sample host database made as `hostdb create` makes it.
-QString sampleDatabase();
+// A sample host database made as `hostdb create` makes it, small unless told otherwise.
+QString sampleDatabase(const hostdb::SampleOptions &options = {20, 200});
 
 // Runs the host on an X display of its own and walks its windows with real key events; the
 // steps are those of tests/plugin/host_e2e.sh.

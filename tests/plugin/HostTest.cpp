@@ -30,8 +30,12 @@ TEST(Exports, ExactlyTheThreeEntryPoints)
                    {QStringLiteral("-D"), QStringLiteral("--defined-only"), libraryPath()});
     ASSERT_EQ(nm.exitCode, 0) << nm.output.toStdString();
     QStringList symbols;
-    for (const QString &line : nm.output.split(u'\n', Qt::SkipEmptyParts))
-        symbols.append(line.section(u' ', 1).trimmed()); // "T name"
+    for (const QString &line : nm.output.split(u'\n', Qt::SkipEmptyParts)) {
+        const QString symbol = line.section(u' ', 1).trimmed(); // "T name"
+        // A lower-case type is a local entry the linker kept: nothing another module can bind.
+        if (symbol.at(0).isUpper())
+            symbols.append(symbol);
+    }
     symbols.sort();
     EXPECT_EQ(symbols, (QStringList{"T DBSync", "T Ex_F_RSumarioInventarioFisico", "T LibExit"}))
         << nm.output.toStdString();
@@ -94,6 +98,26 @@ TEST_F(HostUnderXvfb, OpensTheReportWindowModally)
     EXPECT_TRUE(run.output.contains(QStringLiteral("quela-host: library unloaded"))) << output;
     EXPECT_TRUE(run.output.contains(QStringLiteral("e2e: host exit 0"))) << output;
     EXPECT_EQ(handOverRowsLeft(db), 0);
+}
+
+// F3 in the inventory field and in the price table field of the real library, driven by key
+// events on the X display (see lookup_e2e.sh); the full sample gives a report of several pages.
+TEST_F(HostUnderXvfb, LooksUpAnInventoryAndAPriceTableWithF3)
+{
+    const QString db = sampleDatabase({});
+    const ProcessResult run = runProcess(
+        QStringLiteral("xvfb-run"),
+        {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
+         testsupport::sourceDir() + QStringLiteral("/tests/plugin/lookup_e2e.sh"), hostPath(),
+         QStringLiteral("--db"), db});
+    const std::string output = run.output.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << output;
+    for (const char *line :
+         {"e2e: inventory filled", "e2e: preview on page 1 (inventory)", "e2e: price table filled",
+          "e2e: preview on page 1 (price table)", "e2e: host exit 0"})
+        EXPECT_TRUE(run.output.contains(QLatin1String(line))) << line << "\n" << output;
+    EXPECT_EQ(run.output.count(QStringLiteral("e2e: search dialog open")), 2) << output;
+    EXPECT_FALSE(run.output.contains(QStringLiteral("FAILED"))) << output;
 }
 
 // DBSync fails on a database without the session table: the host sees an error box, not an

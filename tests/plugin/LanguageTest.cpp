@@ -1,4 +1,4 @@
-#include "plugin/LanguageDispatch.h"
+#include "base/LanguageDispatch.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-using namespace plugin;
+using namespace base;
 
 namespace {
 

@@ -1,11 +1,12 @@
 #include "PluginFixture.h"
+#include "base/FormatSettings.h"
 #include "db/DbError.h"
 #include "db/DbTypes.h"
 #include "forms/AppExceptions.h"
 #include "plugin/PluginLibrary.h"
 #include "plugin/U_Datamodule_Library.h"
-#include "report/FormatSettings.h"
 #include "reports/inventory_summary/U_RSumarioInventarioFisico.h"
+#include "search/U_PesquisaGlobal5.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -16,6 +17,7 @@ using inventory_summary::F_RSumarioInventarioFisico;
 using inventory_summary::TF_RSumarioInventarioFisico;
 using plugintest::DialogRecorder;
 using plugintest::HostDatabase;
+using plugintest::StartedPlugin;
 
 namespace {
 
@@ -26,22 +28,6 @@ const QString kWarning =
 class LifecycleTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        qputenv("SUMARIO_DB_SERVER", "/no/such/folder/host.db");
-        qputenv("SUMARIO_ROLE_PASSWORD", "not used");
-        startUp();
-    }
-
-    void TearDown() override
-    {
-        LibExit();
-        unload();
-        setLocalClock({});
-        qunsetenv("SUMARIO_DB_SERVER");
-        qunsetenv("SUMARIO_ROLE_PASSWORD");
-    }
-
     // The server's clock stands still at the given time.
     void fixServerClock(const QDateTime &time)
     {
@@ -54,30 +40,49 @@ protected:
     }
 
     HostDatabase host;
+    StartedPlugin plugin{QStringLiteral("/no/such/folder/host.db"), QStringLiteral("not used")};
     DialogRecorder dialogs;
 };
 
 TEST_F(LifecycleTest, StartUpCreatesTheSharedObjectsAndTouchesNoDatabase)
 {
+    ASSERT_NE(search::F_PesquisaGlobal5, nullptr);
     ASSERT_NE(DataModule_Library, nullptr);
+    EXPECT_EQ(context().startUpObjects(),
+              (std::vector<QObject *>{search::F_PesquisaGlobal5, DataModule_Library}));
+    EXPECT_FALSE(search::F_PesquisaGlobal5->isVisible());
+    EXPECT_EQ(search::F_PesquisaGlobal5->windowTitle(), QStringLiteral("Pesquisa "));
     EXPECT_EQ(DataModule_Library->Database1.state(), db::Database::State::Closed);
     EXPECT_EQ(DataModule_Library->Database1.paramValue(u"SERVER NAME"),
               QStringLiteral("/no/such/folder/host.db"));
-    EXPECT_EQ(report::formatSettings().shortDateFormat, QStringLiteral("dd/mm/yyyy"));
-    EXPECT_EQ(libraryApplication().ownedObjects(), std::vector<QObject *>{DataModule_Library});
-    EXPECT_FALSE(libraryApplication().createdApplication()); // the host's is used
+    EXPECT_EQ(base::formatSettings().shortDateFormat, QStringLiteral("dd/mm/yyyy"));
+    EXPECT_TRUE(libraryApplication().ownedObjects().empty()); // no report window yet
+    EXPECT_FALSE(libraryApplication().createdApplication());  // the host's is used
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(LifecycleTest, LibExitFreesTheSharedObjectsAndLeavesTheHostConnectionOpen)
+TEST_F(LifecycleTest, LibExitFreesTheSharedObjectsInCreationOrderAndLeavesTheHostConnectionOpen)
 {
     DBSync(host.handle());
-    bool clearedBeforeFreed = false;
-    QObject::connect(DataModule_Library, &QObject::destroyed,
-                     [&] { clearedBeforeFreed = DataModule_Library == nullptr; });
+    QStringList freed;
+    QStringList clearedBeforeFreed;
+    const auto watch = [&](QObject *object, const QString &name, auto isCleared) {
+        QObject::connect(object, &QObject::destroyed,
+                         [&freed, &clearedBeforeFreed, name, isCleared] {
+                             freed.append(name);
+                             if (isCleared())
+                                 clearedBeforeFreed.append(name);
+                         });
+    };
+    watch(search::F_PesquisaGlobal5, QStringLiteral("F_PesquisaGlobal5"),
+          [] { return search::F_PesquisaGlobal5 == nullptr; });
+    watch(DataModule_Library, QStringLiteral("DataModule_Library"),
+          [] { return DataModule_Library == nullptr; });
     LibExit();
-    EXPECT_TRUE(clearedBeforeFreed);
-    EXPECT_EQ(DataModule_Library, nullptr);
+    const QStringList order{"F_PesquisaGlobal5", "DataModule_Library"};
+    EXPECT_EQ(freed, order);
+    EXPECT_EQ(clearedBeforeFreed, order);
+    EXPECT_EQ(runningContext(), nullptr);
     EXPECT_TRUE(libraryApplication().ownedObjects().empty());
     EXPECT_NO_THROW(host.exec(QStringLiteral("INSERT INTO QUELA_FIS__EMPRESA VALUES (1, 'A')")));
     EXPECT_TRUE(host.close()) << "statements left open on the host's connection";
@@ -136,7 +141,7 @@ TEST_F(LifecycleTest, ClockCheck)
     for (const auto &c : cases) {
         dialogs.messages.clear();
         dialogs.dialogs.clear();
-        setLocalClock([&] { return server.addMSecs(c.localAheadMs); });
+        context().localClock = [&] { return server.addMSecs(c.localAheadMs); };
         Ex_F_RSumarioInventarioFisico(c.modal);
         const QStringList modalShown =
             c.modal && c.shown ? QStringList{"Relatório - Sumário de Inventário"} : QStringList();

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "RawDb.h"
 #include "forms/Dialogs.h"
 
 #include <QStringList>
 #include <QVariant>
 #include <vector>
-
-struct sqlite3;
 
 namespace plugintest {
 
@@ -22,7 +21,7 @@ public:
     HostDatabase(const HostDatabase &) = delete;
     HostDatabase &operator=(const HostDatabase &) = delete;
 
-    sqlite3 *handle() const { return m_db; }
+    sqlite3 *handle() const { return m_db.handle(); }
     const QString &path() const { return m_path; }
 
     void exec(const QString &sql);
@@ -35,10 +34,22 @@ public:
 
 private:
     QString m_path;
-    sqlite3 *m_db = nullptr;
+    RawDb m_db;
 };
 
-// Answers every message box and modal dialog of the test, recording them.
+// The plug-in started as the host's loading starts it, with the installation settings given
+// (as the environment hands them over); LibExit and the unload when the test ends.
+class StartedPlugin
+{
+public:
+    explicit StartedPlugin(const QString &serverName, const QString &rolePassword = kRolePassword);
+    ~StartedPlugin();
+    StartedPlugin(const StartedPlugin &) = delete;
+    StartedPlugin &operator=(const StartedPlugin &) = delete;
+};
+
+// Answers every message box and modal dialog of the test, recording them. The scripts go on the
+// running plug-in's context when there is one: create it after the plug-in has started.
 class DialogRecorder
 {
 public:

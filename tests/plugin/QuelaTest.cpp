@@ -2,6 +2,7 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Query.h"
+#include "hostdb/OracleDialect.h"
 #include "plugin/U_QUELA.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ protected:
     }
 
     HostDatabase host;
-    db::Database database{QStringLiteral("Data_Base")};
+    hostdb::HostConnection database{QStringLiteral("Data_Base")};
 };
 
 TEST(QuelaWithoutDatabase, AllCompaniesForCodesUpToZeroWithoutAnyStatement)

@@ -36,7 +36,7 @@ protected:
     // The first page as a preview produces it, then the background takes over.
     void showFirstPage()
     {
-        report.setDeviceType(QStringLiteral("Screen"));
+        report.setDeviceType(report::Device::Screen);
         report.print();
         layout.setReport(&report);
     }

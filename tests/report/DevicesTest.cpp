@@ -57,7 +57,7 @@ TEST_F(PrintedReport, pdfFileEmbedsItsFontsAndHoldsTheText)
 {
     const QString file = directory + QStringLiteral("/relatorio.pdf");
     report.setPaperSize(QSizeF(210.079, 296.863));
-    report.setDeviceType(QStringLiteral("PDFFile"));
+    report.setDeviceType(report::Device::PDFFile);
     report.setOutputFileName(file);
     report.print();
     EXPECT_EQ(runs, 1);
@@ -123,7 +123,7 @@ TEST_F(PrintedReport, cancellingThePrintDialogPrintsNothing)
         ++dialogs;
         return false;
     });
-    report.setDeviceType(QStringLiteral("Printer"));
+    report.setDeviceType(report::Device::Printer);
     report.print();
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(runs, 0);
@@ -142,7 +142,7 @@ TEST_F(PrintedReport, printerPrintsThePagesChosenInTheDialog)
         printer.setCopyCount(2); // a file cannot make copies: each is printed
         return true;
     });
-    report.setDeviceType(QStringLiteral("Printer"));
+    report.setDeviceType(report::Device::Printer);
     report.print();
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(runs, 1);

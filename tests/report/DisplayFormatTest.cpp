@@ -1,5 +1,5 @@
 #include "report/DisplayFormat.h"
-#include "report/FormatSettings.h"
+#include "base/FormatSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ void PrintTo(const FormatCase &c, std::ostream *os)
 class DisplayFormatTable : public ::testing::TestWithParam<FormatCase>
 {
 protected:
-    void SetUp() override { report::useLocaleSeparators(QStringLiteral("pt_BR")); }
+    void SetUp() override { base::useLocaleSeparators(QStringLiteral("pt_BR")); }
 };
 
 TEST_P(DisplayFormatTable, formats)
@@ -85,10 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DisplayFormat, separatorsFollowTheSettings)
 {
-    report::useLocaleSeparators(QStringLiteral("en_US"));
+    base::useLocaleSeparators(QStringLiteral("en_US"));
     EXPECT_EQ(DisplayFormat(QStringLiteral("#,0.00;-#,0.00")).formatNumber(-1234.5),
               QStringLiteral("-1,234.50"));
-    report::useLocaleSeparators(QStringLiteral("pt_BR"));
+    base::useLocaleSeparators(QStringLiteral("pt_BR"));
     EXPECT_EQ(DisplayFormat(QStringLiteral("#,0.00;-#,0.00")).formatNumber(-1234.5),
               QStringLiteral("-1.234,50"));
 }

@@ -313,9 +313,6 @@ TEST_F(ReportFixture, layoutErrorsAreReported)
     report.detail().addField(QStringLiteral("MISSING"), QRectF(0, 0, 50, 4), font);
     addRow("g", "A");
     EXPECT_THROW(report.page(0), report::ReportError);
-
-    report.setDeviceType(QStringLiteral("Plotter"));
-    EXPECT_THROW(report.print(), report::ReportError);
 }
 
 } // namespace

@@ -37,7 +37,7 @@ TEST_F(PageViewerTest, pagesThroughTheReport)
     EXPECT_EQ(viewer.absolutePageNo(), 0); // nothing until the report runs
     EXPECT_TRUE(viewer.statusText().isEmpty());
 
-    report.setDeviceType(QStringLiteral("Screen"));
+    report.setDeviceType(report::Device::Screen);
     report.print();
     EXPECT_EQ(viewer.absolutePageNo(), 1);
     EXPECT_EQ(report.pagesProduced(), 1); // the rest waits until asked for

@@ -190,7 +190,7 @@ TEST_F(PdfDeviceReport, cancelInTheProgressWindowLeavesNoFile)
     for (int i = 0; i < 150000; ++i)
         addRow("g", QStringLiteral("Linha %1").arg(i), i);
     const QString file = directory + QStringLiteral("/longo.pdf");
-    report.setDeviceType(QStringLiteral("PDFFile"));
+    report.setDeviceType(report::Device::PDFFile);
     report.setOutputFileName(file);
     QElapsedTimer sinceCancel;
     QTimer watch;

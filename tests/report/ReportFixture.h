@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/FormatSettings.h"
+#include "base/FormatSettings.h"
 #include "report/Pipeline.h"
 #include "report/RecordingDevice.h"
 #include "report/Report.h"
@@ -15,7 +15,7 @@ class ReportFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        report::useLocaleSeparators(QStringLiteral("pt_BR"));
+        base::useLocaleSeparators(QStringLiteral("pt_BR"));
         report.setPaperSize(QSizeF(100, 100));
         report.setMargins({10, 10, 10, 10});
         report.setPipeline(&pipeline);

@@ -1,10 +1,10 @@
 #include "forms/DataGrid.h"
 
 #include "SearchFixture.h"
+#include "base/FormatSettings.h"
 #include "db/Query.h"
 #include "forms/AppExceptions.h"
 #include "forms/QueryModel.h"
-#include "report/FormatSettings.h"
 
 #include <QHeaderView>
 #include <QTest>
@@ -29,7 +29,7 @@ protected:
 
     void SetUp() override
     {
-        report::useLocaleSeparators(QStringLiteral("pt_BR"));
+        base::useLocaleSeparators(QStringLiteral("pt_BR"));
         forms::setExceptionHandler(
             [this](const std::exception_ptr &e) { errors.append(forms::exceptionText(e)); });
     }

@@ -69,7 +69,7 @@ protected:
             d.hide();
             return result;
         });
-        return f->Open(sql, resultField, defaultField, defaultOperator, style, orderField);
+        return f->Open(sql, {resultField, defaultField, defaultOperator, style, orderField});
     }
 
     QStringList lines() const { return f->Query.sql().lines(); }
@@ -382,7 +382,7 @@ TEST_F(PesquisaTest, ARejectedSearchKeepsTheDialogOpenAndOkReturnsNull)
     EXPECT_FALSE(chosen.isValid());
 
     // The next call starts from a statement of its own.
-    EXPECT_THROW(f->Open(QStringLiteral("Select NOPE from ITEM"), 1, 1, 1, pgWordSearch, {}),
+    EXPECT_THROW(f->Open(QStringLiteral("Select NOPE from ITEM"), {1, 1, 1, pgWordSearch, {}}),
                  db::DatabaseError);
     EXPECT_EQ(shown, 1);
     EXPECT_FALSE(f->Query.active());
@@ -402,7 +402,7 @@ TEST_F(PesquisaTest, EscEnterAndTheCloseBoxInARealModalLoop)
             activate(*f);
             user();
         });
-        const QVariant v = f->Open(kItems, 2, 2, 3, style, {});
+        const QVariant v = f->Open(kItems, {2, 2, 3, style, {}});
         EXPECT_TRUE(failsafe.isActive()) << "the dialog did not react";
         failsafe.stop();
         return v;

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "RawDb.h"
 #include "TestSupport.h"
-#include "db/Database.h"
+#include "hostdb/OracleDialect.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -15,8 +16,6 @@ class HostFile
 public:
     HostFile()
     {
-        const QString path = testsupport::tempDir() + QStringLiteral("/search.db");
-        sqlite3_open(path.toUtf8().constData(), &db);
         sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
         exec("CREATE TABLE ITEM(ID INTEGER, NOME VARCHAR2(40), GRUPO VARCHAR2(20))");
         exec("INSERT INTO ITEM VALUES (1, 'PICANHA', 'BOVINO'), (2, 'Picanha suína', 'SUINO'),"
@@ -24,22 +23,11 @@ public:
              " (6, 'Cupim', 'BOVINO'), (7, 'DAGUA', 'OUTROS')");
         database.attach(db);
     }
-    ~HostFile()
-    {
-        database.close();
-        sqlite3_close(db);
-    }
+    ~HostFile() { database.close(); }
     HostFile(const HostFile &) = delete;
     HostFile &operator=(const HostFile &) = delete;
 
-    void exec(const char *sql)
-    {
-        char *error = nullptr;
-        if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-            ADD_FAILURE() << sql << ": " << error;
-            sqlite3_free(error);
-        }
-    }
+    void exec(const char *sql) { file.exec(QString::fromUtf8(sql)); }
 
     // A table BIG(N) holding 1..rows.
     void addBigTable(int rows)
@@ -51,8 +39,9 @@ public:
         exec(fill.constData());
     }
 
-    sqlite3 *db = nullptr;
-    db::Database database{QStringLiteral("Data_Base"), db::BackendKind::Sqlite};
+    RawDb file;
+    sqlite3 *db = file.handle();
+    hostdb::HostConnection database{QStringLiteral("Data_Base"), db::BackendKind::Sqlite};
 };
 
 } // namespace searchtest

@@ -25,12 +25,7 @@ public:
     QString columnName(int column) const override { return m_columns.at(column).name; }
     FieldType columnType(int column) const override { return m_columns.at(column).type; }
 
-    bool isNull(int column) override { return !m_row.at(column).isValid(); }
     QVariant value(int column) override { return m_row.at(column); }
-    double toDouble(int column) override;
-    qint64 toInt64(int column) override;
-    QString toString(int column) override;
-    QDateTime toDateTime(int column) override;
 
 private:
     // A parameter value and the buffer SQLBindParameter points at, kept until the next run.

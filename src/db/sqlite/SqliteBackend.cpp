@@ -1,7 +1,6 @@
 #include "SqliteBackend.h"
 
 #include "../DbError.h"
-#include "hostdb/OracleDialect.h"
 
 #include <cmath>
 #include <sqlite3.h>
@@ -187,8 +186,6 @@ public:
 
     FieldType columnType(int column) const override { return m_types.at(column); }
 
-    bool isNull(int column) override { return sqlite3_column_type(last(), column) == SQLITE_NULL; }
-
     QVariant value(int column) override
     {
         sqlite3_stmt *s = last();
@@ -196,55 +193,33 @@ public:
         if (storage == SQLITE_NULL)
             return {};
         if (m_types.at(column) == FieldType::DateTime)
-            return toDateTime(column);
+            return dateTimeAt(column);
         switch (storage) {
         case SQLITE_INTEGER:
             return QVariant(qlonglong(sqlite3_column_int64(s, column)));
         case SQLITE_FLOAT:
             return QVariant(sqlite3_column_double(s, column));
         default:
-            return QVariant(toString(column));
+            return QVariant(textAt(column));
         }
     }
 
-    double toDouble(int column) override { return sqlite3_column_double(last(), column); }
-
-    qint64 toInt64(int column) override
+private:
+    QString textAt(int column)
     {
         sqlite3_stmt *s = last();
-        if (sqlite3_column_type(s, column) == SQLITE_FLOAT)
-            return std::llround(sqlite3_column_double(s, column));
-        return sqlite3_column_int64(s, column);
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, column)),
+                                 sqlite3_column_bytes(s, column));
     }
 
-    QString toString(int column) override
-    {
-        sqlite3_stmt *s = last();
-        switch (sqlite3_column_type(s, column)) {
-        case SQLITE_NULL:
-            return {};
-        case SQLITE_INTEGER:
-            if (m_types.at(column) != FieldType::DateTime)
-                return QString::number(sqlite3_column_int64(s, column));
-            [[fallthrough]];
-        case SQLITE_FLOAT:
-            if (m_types.at(column) == FieldType::DateTime)
-                return dateTimeText(toDateTime(column));
-            return numberText(sqlite3_column_double(s, column));
-        default:
-            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, column)),
-                                     sqlite3_column_bytes(s, column));
-        }
-    }
-
-    QDateTime toDateTime(int column) override
+    QDateTime dateTimeAt(int column)
     {
         sqlite3_stmt *s = last();
         switch (sqlite3_column_type(s, column)) {
         case SQLITE_NULL:
             return {};
         case SQLITE_TEXT:
-            return QDateTime::fromString(toString(column), Qt::ISODate);
+            return QDateTime::fromString(textAt(column), Qt::ISODate);
         default:
             return daysToDateTime(sqlite3_column_double(s, column));
         }
@@ -304,18 +279,23 @@ private:
 class SqliteConnection : public Connection
 {
 public:
-    SqliteConnection(sqlite3 *db, bool owned) : m_db(db), m_owned(owned) {}
+    SqliteConnection(sqlite3 *db, bool owned, Dialect dialect)
+        : m_db(db), m_owned(owned), m_dialect(std::move(dialect))
+    {}
     ~SqliteConnection() override
     {
         if (m_owned)
             sqlite3_close_v2(m_db);
-        else
-            hostdb::uninstallDialect(m_db);
+        else if (m_dialect.uninstall)
+            m_dialect.uninstall(m_db);
     }
 
     std::unique_ptr<Statement> prepare(const QString &sql) override
     {
-        return std::make_unique<SqliteStatement>(m_db, hostdb::translate(sql));
+        if (m_dialect.translate)
+            return std::make_unique<SqliteStatement>(m_db, m_dialect.translate(sql));
+        return std::make_unique<SqliteStatement>(
+            m_db, std::vector<std::string>{sql.toUtf8().toStdString()});
     }
 
     bool adopted() const override { return !m_owned; }
@@ -325,28 +305,33 @@ public:
 private:
     sqlite3 *m_db;
     bool m_owned;
+    Dialect m_dialect;
 };
 
 } // namespace
 
-std::unique_ptr<Connection> openFile(const QString &path, bool create)
+std::unique_ptr<Connection> openFile(const QString &path, bool create, Dialect dialect)
 {
     sqlite3 *raw = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, flags, nullptr);
-    auto conn = std::make_unique<SqliteConnection>(raw, true); // closes raw on every way out
+    const auto install = dialect.install;
+    // Closes raw on every way out.
+    auto conn = std::make_unique<SqliteConnection>(raw, true, std::move(dialect));
     if (rc != SQLITE_OK)
         fail(raw, "Cannot open the database");
     sqlite3_extended_result_codes(raw, 1);
     sqlite3_busy_timeout(raw, 5000);
-    hostdb::installDialect(raw);
+    if (install)
+        install(raw);
     return conn;
 }
 
-std::unique_ptr<Connection> adopt(sqlite3 *handle)
+std::unique_ptr<Connection> adopt(sqlite3 *handle, Dialect dialect)
 {
-    hostdb::installDialect(handle);
-    return std::make_unique<SqliteConnection>(handle, false);
+    if (dialect.install)
+        dialect.install(handle);
+    return std::make_unique<SqliteConnection>(handle, false, std::move(dialect));
 }
 
 sqlite3 *handleOf(Connection &connection)

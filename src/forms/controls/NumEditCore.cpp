@@ -1,6 +1,6 @@
 #include "NumEditCore.h"
 
-#include "report/FormatSettings.h"
+#include "base/FormatSettings.h"
 
 #include <QtGlobal>
 #include <algorithm>
@@ -99,7 +99,7 @@ void NumEditCore::setDecimals(int decimals)
 
 QChar NumEditCore::decimalSeparator()
 {
-    return report::formatSettings().decimalSeparator;
+    return base::formatSettings().decimalSeparator;
 }
 
 double NumEditCore::textToValue(const QString &text)
@@ -138,7 +138,7 @@ QString NumEditCore::valueToText(double value) const
 
 QString NumEditCore::displayText(const QString &text, bool withThousands) const
 {
-    const QChar group = withThousands ? report::formatSettings().thousandSeparator : QChar();
+    const QChar group = withThousands ? base::formatSettings().thousandSeparator : QChar();
     return fixedText(textToValue(text), m_decimals, decimalSeparator(), group);
 }
 

@@ -101,12 +101,12 @@ bool runBatch(TF_RSumarioInventarioFisico &form, const BatchRequest &request) no
     bool warned = false;
     try {
         // Nobody is there to answer: each message is written out and ends the request.
-        forms::setMessageScript([&warned](const forms::MessageRequest &message) {
-            tell(message.caption.isEmpty() ? message.text
-                                           : message.caption + QLatin1Char(' ') + message.text);
-            warned = true;
-            return QMessageBox::Ok;
-        });
+        const forms::RedirectMessages toStandardError(
+            [&warned](const forms::MessageRequest &message) {
+                tell(message.caption.isEmpty() ? message.text
+                                               : message.caption + QLatin1Char(' ') + message.text);
+                warned = true;
+            });
         if (request.pdfFile.isEmpty())
             tell(QStringLiteral("Informe o arquivo PDF do relatório."));
         else
@@ -117,7 +117,6 @@ bool runBatch(TF_RSumarioInventarioFisico &form, const BatchRequest &request) no
         tell(forms::exceptionText(std::current_exception()));
     }
     form.ArquivoPDF.clear();
-    forms::setMessageScript({});
     qputenv("SUMARIO_BATCH_STATUS", written ? "ok" : "failed");
     return written;
 }

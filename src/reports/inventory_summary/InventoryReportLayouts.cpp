@@ -287,9 +287,7 @@ report::SubReport &buildProductGroup(report::Report &layout, report::Pipeline &l
 bool printDialog(QPrinter &printer, report::Report &layout)
 {
     QPrintDialog dialog(&printer);
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, layout.allowPrintToFile());
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    dialog.setMinMax(1, layout.isComplete() ? layout.pagesProduced() : 9999);
+    report::setUpPrintDialog(dialog, layout);
     return forms::execDialog(dialog) == QDialog::Accepted;
 }
 
@@ -343,9 +341,9 @@ InventoryReportLayouts::InventoryReportLayouts(report::DataSource &relatorio,
 
 InventoryReportLayouts::~InventoryReportLayouts() = default;
 
-report::Report &InventoryReportLayouts::layoutFor(int basis)
+report::Report &InventoryReportLayouts::layoutFor(PriceBasis basis)
 {
-    return basis == 4 ? ppReport : ppReportValor;
+    return basis == NaoListar ? ppReport : ppReportValor;
 }
 
 void InventoryReportLayouts::showDataBase(TextElement *label, TextElement *value)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReportQueries.h"
 #include "report/Pipeline.h"
 #include "report/Report.h"
 
@@ -55,7 +56,7 @@ public:
     void ppGroupFooterBand1BeforePrint(report::Band &Sender);
 
     // The layout for a price basis: 4 ("Não Listar") lists no values.
-    report::Report &layoutFor(int basis);
+    report::Report &layoutFor(PriceBasis basis);
 
 private:
     void showDataBase(report::TextElement *label, report::TextElement *value);

@@ -2,9 +2,28 @@
 
 #include <QStringList>
 
+namespace db {
+class Query;
+}
+
 // The statements of the inventory summary, line by line, exactly as the host's database expects
 // them; the report form, the batch mode and the benchmarks all send these same texts.
 namespace inventory_summary {
+
+// The price bases of the report form's RadioGroup1; the item index is what the report query
+// receives as p_custo.
+enum PriceBasis {
+    CustoProduto = 0,
+    CustoMedioPonderado = 1,
+    TabelaPrecoEstoque = 2,
+    UltimaEntrada = 3,
+    NaoListar = 4,
+};
+
+// Prepares the inventory's current physical stock, then binds the report query (its statement
+// is kRelatorioSql) and opens it; the stock is prepared on the report query's connection.
+// tabelaPreco is the stock price table's key, used by basis 2 only.
+void abreRelatorio(db::Query &relatorio, double idInventario, PriceBasis base, double tabelaPreco);
 
 // clang-format off
 // The statements stay one line per line of text, exactly as sent.

@@ -1,12 +1,13 @@
 #include "U_RSumarioInventarioFisico.h"
 
 #include "ReportQueries.h"
+#include "base/LanguageDispatch.h"
+#include "base/WaitCursor.h"
 #include "db/DbTypes.h"
 #include "forms/AppExceptions.h"
 #include "forms/Dialogs.h"
 #include "forms/Toolbar.h"
 #include "forms/controls/RadioGroup.h"
-#include "plugin/LanguageDispatch.h"
 #include "plugin/U_QUELA.h"
 #include "report/DisplayFormat.h"
 #include "search/U_PesquisaGlobal5.h"
@@ -59,30 +60,10 @@ QToolButton *searchButton(QWidget *form, const QString &name)
     return button;
 }
 
-// A value read from the database as the text a caption or edit shows.
-QString variantText(const QVariant &value)
-{
-    if (value.isNull())
-        return {};
-    if (value.typeId() == QMetaType::Double)
-        return db::numberText(value.toDouble());
-    return value.toString();
-}
-
 void warning(const QString &caption, const QString &text)
 {
     forms::messageBox({caption, text, QMessageBox::Warning, QMessageBox::Ok});
 }
-
-// The hourglass while the request works on the database, restored on every way out.
-class Ampulheta
-{
-public:
-    Ampulheta() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Ampulheta() { QApplication::restoreOverrideCursor(); }
-    Ampulheta(const Ampulheta &) = delete;
-    Ampulheta &operator=(const Ampulheta &) = delete;
-};
 
 // Inventory code 0 is the window's "no inventory": leaving the field empty turns it into "0".
 bool semInventario(const QString &texto)
@@ -283,11 +264,14 @@ void TF_RSumarioInventarioFisico::edtInventarioKeyPress(QObject *, int &Key, Qt:
 void TF_RSumarioInventarioFisico::bPsqInventarioClick(QObject *)
 {
     focusOrAbort(edtInventario);
-    const QVariant codigo =
-        pesquisa().Open(kPesquisaInventarioSql, 2, 1, 1, search::pgWordSearch, QString());
+    const QVariant codigo = pesquisa().Open(kPesquisaInventarioSql, {.ResultField = 2,
+                                                                     .DefaultField = 1,
+                                                                     .DefaultOperator = 1,
+                                                                     .Style = search::pgWordSearch,
+                                                                     .OrderField = {}});
     if (codigo.isNull())
         return;
-    edtInventario->setText(variantText(codigo));
+    edtInventario->setText(db::valueText(codigo));
     edtInventarioExit(nullptr);
 }
 
@@ -314,7 +298,7 @@ void TF_RSumarioInventarioFisico::RadioGroup1Click(QObject *Sender)
         QStringLiteral("codigo_empresa"), QString(), db::numberText(codigoEmpresa));
 
     if (Ed_TabelaPreco->text().isEmpty()) {
-        Ed_TabelaPreco->setText(variantText(plugin::BuscaValorCampo(
+        Ed_TabelaPreco->setText(db::valueText(plugin::BuscaValorCampo(
             QStringLiteral("QUELA_VEN.TABELA_PRECO"), QStringLiteral("NUMERO_TABELA"),
             QStringLiteral("SEQUENCIAL_TABELA_PRECO"), QString(), nSeq_TabelaPreco)));
         Ed_TabelaPrecoExit(Sender);
@@ -333,7 +317,7 @@ void TF_RSumarioInventarioFisico::Ed_TabelaPrecoExit(QObject *)
     const QString tabela = QStringLiteral("QUELA_VEN.TABELA_PRECO");
     const QString chave = QStringLiteral("NUMERO_TABELA");
     const QString ativa = QStringLiteral("CANCELADO = 0");
-    L_DescricaoTabela->setText(variantText(
+    L_DescricaoTabela->setText(db::valueText(
         plugin::BuscaValorCampo(tabela, QStringLiteral("DESCRICAO"), chave, ativa, numero)));
     nSeq_TabelaPreco = plugin::BuscaValorCampo(tabela, QStringLiteral("SEQUENCIAL_TABELA_PRECO"),
                                                chave, ativa, numero);
@@ -358,11 +342,14 @@ void TF_RSumarioInventarioFisico::Ed_TabelaPrecoKeyDown(QObject *, int &Key, Qt:
 void TF_RSumarioInventarioFisico::Btn_TabelaPrecoClick(QObject *Sender)
 {
     focusOrAbort(Ed_TabelaPreco);
-    const QVariant numero =
-        pesquisa().Open(kPesquisaTabelaPrecoSql, 1, 2, 3, search::pgWordSearch, QString());
+    const QVariant numero = pesquisa().Open(kPesquisaTabelaPrecoSql, {.ResultField = 1,
+                                                                      .DefaultField = 2,
+                                                                      .DefaultOperator = 3,
+                                                                      .Style = search::pgWordSearch,
+                                                                      .OrderField = {}});
     if (numero.isNull())
         return;
-    Ed_TabelaPreco->setText(variantText(numero));
+    Ed_TabelaPreco->setText(db::valueText(numero));
     Ed_TabelaPrecoExit(Sender);
 }
 
@@ -380,25 +367,12 @@ void TF_RSumarioInventarioFisico::VisualizaImprime(QObject *Sender)
         forms::Abort();
     }
 
-    const int base = RadioGroup1->itemIndex();
+    const auto base = PriceBasis(RadioGroup1->itemIndex());
     {
-        const Ampulheta ampulheta;
-        const double idInventario = numeroInventario(edtInventario->text());
-        {
-            db::Query preparaEstoque(QStringLiteral("data_base"));
-            for (const QString &line : kPreparaEstoqueSql)
-                preparaEstoque.sql().add(line);
-            preparaEstoque.paramByName(QStringLiteral("id_inventario")).setAsFloat(idInventario);
-            preparaEstoque.execSql();
-        }
-
-        Q_Relatorio.close();
-        Q_Relatorio.paramByName(QStringLiteral("ID_INVENTARIO")).setAsFloat(idInventario);
-        Q_Relatorio.paramByName(QStringLiteral("p_custo")).setAsInteger(base);
+        const ::base::WaitCursor ampulheta;
         // A table key that was never looked up reads as 0.
-        Q_Relatorio.paramByName(QStringLiteral("p_tabela_preco_estoque"))
-            .setAsFloat(nSeq_TabelaPreco.toDouble());
-        Q_Relatorio.open();
+        abreRelatorio(Q_Relatorio, numeroInventario(edtInventario->text()), base,
+                      nSeq_TabelaPreco.toDouble());
 
         // Open and empty until the product footers ask for a product line's labels.
         AbreCaixas(-1);
@@ -408,7 +382,7 @@ void TF_RSumarioInventarioFisico::VisualizaImprime(QObject *Sender)
     relatorio.setAllowPrintToFile(true);
     if (Sender == B_Imprime) {
         // The print dialog comes first; cancelling it prints nothing and says nothing.
-        relatorio.setDeviceType(QStringLiteral("Printer"));
+        relatorio.setDeviceType(report::Device::Printer);
         relatorio.print();
         return;
     }
@@ -416,13 +390,13 @@ void TF_RSumarioInventarioFisico::VisualizaImprime(QObject *Sender)
     // The pages are produced from the open data; afterwards the report query is let go.
     const auto fechaRelatorio = qScopeGuard([this] { Q_Relatorio.close(); });
     if (!ArquivoPDF.isEmpty()) {
-        relatorio.setDeviceType(QStringLiteral("PDFFile"));
+        relatorio.setDeviceType(report::Device::PDFFile);
         relatorio.setOutputFileName(ArquivoPDF);
         relatorio.setShowCancelDialog(false); // nobody is at the window
         relatorio.print();
         return;
     }
-    relatorio.setDeviceType(QStringLiteral("Screen"));
+    relatorio.setDeviceType(report::Device::Screen);
     Preview(Sender, relatorio);
 }
 

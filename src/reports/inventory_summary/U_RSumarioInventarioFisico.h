@@ -1,9 +1,10 @@
 #pragma once
 
 #include "InventoryReportLayouts.h"
+#include "ReportQueries.h"
 #include "db/Query.h"
 #include "forms/C_Print_Form5.h"
-#include "report/QueryDataSource.h"
+#include "reports/QueryDataSource.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -46,15 +47,6 @@ inline const QString kPesquisaInventarioSql =
 inline const QString kPesquisaTabelaPrecoSql = QStringLiteral(
     "SELECT /*PRG# 6089*/ Numero_Tabela \"Número Tabela\", descricao \"Descrição\" FROM "
     "quela_ven.tabela_preco where cancelado = 0");
-
-// The price bases of RadioGroup1; the item index is what the report query receives as p_custo.
-enum PriceBasis {
-    CustoProduto = 0,
-    CustoMedioPonderado = 1,
-    TabelaPrecoEstoque = 2,
-    UltimaEntrada = 3,
-    NaoListar = 4,
-};
 
 // The window of the physical inventory summary report: which inventory, on which price basis,
 // and whether the labels read are listed under each product.

@@ -7,7 +7,7 @@
 
 class QWidget;
 
-namespace plugin {
+namespace base {
 
 class WindowTranslation;
 
@@ -33,6 +33,10 @@ private:
     int m_active = 1;
     std::vector<WindowTranslation *> m_links;
 };
+
+// The dispatcher windows link their translation to: the shared data module's while it lives.
+LanguageDispatcher *mainLanguageDispatcher();
+void setMainLanguageDispatcher(LanguageDispatcher *dispatcher);
 
 // The captions and hints of one window in every language, owned by the window. It switches the
 // window's texts to languages 1 to 3 and ignores any other number.
@@ -72,4 +76,4 @@ private:
     int m_language = 1;
 };
 
-} // namespace plugin
+} // namespace base

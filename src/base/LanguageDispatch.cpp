@@ -4,7 +4,25 @@
 #include <QWidget>
 #include <algorithm>
 
-namespace plugin {
+namespace base {
+
+namespace {
+QPointer<LanguageDispatcher> &mainDispatcher()
+{
+    static QPointer<LanguageDispatcher> dispatcher;
+    return dispatcher;
+}
+} // namespace
+
+LanguageDispatcher *mainLanguageDispatcher()
+{
+    return mainDispatcher().data();
+}
+
+void setMainLanguageDispatcher(LanguageDispatcher *dispatcher)
+{
+    mainDispatcher() = dispatcher;
+}
 
 // --- LanguageDispatcher ---
 
@@ -104,4 +122,4 @@ void WindowTranslation::apply(const Entry &entry) const
         entry.control->setProperty(entry.property.constData(), entry.texts.at(m_language - 1));
 }
 
-} // namespace plugin
+} // namespace base

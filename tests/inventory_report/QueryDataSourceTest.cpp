@@ -1,10 +1,14 @@
-#include "ReportFixture.h"
+#include "reports/QueryDataSource.h"
 #include "TestSupport.h"
-
+#include "base/FormatSettings.h"
 #include "db/Database.h"
 #include "db/Query.h"
-#include "report/QueryDataSource.h"
+#include "hostdb/OracleDialect.h"
+#include "report/RecordingDevice.h"
+#include "report/Report.h"
+#include "report/SubReport.h"
 
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 using report::Align;
@@ -19,7 +23,7 @@ class QueryReport : public ::testing::Test
 protected:
     void SetUp() override
     {
-        report::useLocaleSeparators(QStringLiteral("pt_BR"));
+        base::useLocaleSeparators(QStringLiteral("pt_BR"));
         const QString path = testsupport::tempDir() + QStringLiteral("/labels.db");
         ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &handle), SQLITE_OK);
         exec("CREATE TABLE PRODUTO(ID INTEGER, NOME VARCHAR2(40))");
@@ -66,7 +70,7 @@ protected:
     }
 
     sqlite3 *handle = nullptr;
-    db::Database database{QStringLiteral("Data_Base"), db::BackendKind::Sqlite};
+    hostdb::HostConnection database{QStringLiteral("Data_Base"), db::BackendKind::Sqlite};
     db::Query products;
     db::Query labels;
     report::QueryDataSource productSource{products};

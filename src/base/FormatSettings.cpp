@@ -2,7 +2,7 @@
 
 #include <QLocale>
 
-namespace report {
+namespace base {
 
 namespace {
 FormatSettings fromLocale(const QLocale &locale)
@@ -13,12 +13,29 @@ FormatSettings fromLocale(const QLocale &locale)
         locale.groupSeparator().isEmpty() ? QChar() : locale.groupSeparator().at(0);
     return s;
 }
+
+FormatSettings *&installedSettings()
+{
+    static FormatSettings *installed = nullptr;
+    return installed;
+}
 } // namespace
+
+FormatSettings FormatSettings::fromSystem()
+{
+    return fromLocale(QLocale::system());
+}
 
 FormatSettings &formatSettings()
 {
-    static FormatSettings settings = fromLocale(QLocale::system());
-    return settings;
+    static FormatSettings processSettings = FormatSettings::fromSystem();
+    FormatSettings *installed = installedSettings();
+    return installed ? *installed : processSettings;
+}
+
+void useFormatSettings(FormatSettings *settings)
+{
+    installedSettings() = settings;
 }
 
 void useLocaleSeparators(const QString &localeName)
@@ -28,4 +45,4 @@ void useLocaleSeparators(const QString &localeName)
     formatSettings().thousandSeparator = s.thousandSeparator;
 }
 
-} // namespace report
+} // namespace base

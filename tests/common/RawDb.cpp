@@ -1,8 +1,6 @@
 #include "RawDb.h"
 
 #include "TestSupport.h"
-#include "hostdb/HostObjects.h"
-#include "hostdb/HostSchema.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +9,20 @@ RawDb::RawDb(const QString &path)
     EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &m_db), SQLITE_OK);
 }
 
+RawDb::RawDb() : RawDb(testsupport::tempDir() + QStringLiteral("/test.db")) {}
+
 RawDb::~RawDb()
 {
     if (m_db)
         sqlite3_close(m_db);
+}
+
+bool RawDb::close()
+{
+    const bool clean = sqlite3_close(m_db) == SQLITE_OK;
+    if (clean)
+        m_db = nullptr;
+    return clean;
 }
 
 sqlite3 *RawDb::release()
@@ -88,12 +96,4 @@ QString RawDb::error(const QString &sql)
 int RawDb::count(const QString &table)
 {
     return value(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
-}
-
-QString newSchemaFile()
-{
-    const QString path = testsupport::tempDir() + QStringLiteral("/host.db");
-    RawDb db(path);
-    hostdb::createSchema(db.handle(), QStringLiteral("segredo"));
-    return path;
 }

@@ -1,0 +1,85 @@
+#include "PluginContext.h"
+
+#include "U_Datamodule_Library.h"
+#include "search/U_PesquisaGlobal5.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace plugin {
+
+namespace {
+PluginContext *&current()
+{
+    static PluginContext *context = nullptr;
+    return context;
+}
+} // namespace
+
+PluginContext::PluginContext()
+    : installation(InstallationSettings::fromEnvironment()), format(base::formatSettings())
+{
+    format.shortDateFormat = QStringLiteral("dd/mm/yyyy");
+    base::useFormatSettings(&format);
+    forms::useSeams(&seams);
+    current() = this;
+}
+
+PluginContext::~PluginContext()
+{
+    freeStartUpObjects();
+    current() = nullptr;
+    forms::useSeams(nullptr);
+    base::useFormatSettings(nullptr);
+}
+
+// Creation runs the object's creation handler with the global reference already set, as a
+// window created later may reach for an earlier one by it.
+template <class T> void PluginContext::create(T *&global)
+{
+    auto *object = new T;
+    m_startUp.push_back({object, [&global, object = QPointer<T>(object)] {
+                             global = nullptr;
+                             delete object.data();
+                         }});
+    global = object;
+    object->create();
+}
+
+void PluginContext::createStartUpObjects()
+{
+    // 1 TF_PesquisaGlobal and 2 TF_PesquisaGlobal2 take their places here when they land.
+    create(search::F_PesquisaGlobal5);
+    // 4 TF_PesquisaGlobal5Report and 5 TF_Erro come here.
+    create(DataModule_Library);
+}
+
+void PluginContext::freeStartUpObjects()
+{
+    for (StartUpObject &entry : std::exchange(m_startUp, {}))
+        entry.free();
+}
+
+std::vector<QObject *> PluginContext::startUpObjects() const
+{
+    std::vector<QObject *> objects;
+    for (const StartUpObject &entry : m_startUp) {
+        if (entry.object)
+            objects.push_back(entry.object.data());
+    }
+    return objects;
+}
+
+PluginContext &context()
+{
+    if (!current())
+        throw std::runtime_error("A biblioteca não foi iniciada ou já foi finalizada.");
+    return *current();
+}
+
+PluginContext *runningContext()
+{
+    return current();
+}
+
+} // namespace plugin
