@@ -561,6 +561,14 @@ QString statementText(Seq &seq)
     return written(seq);
 }
 
+// Overwrites a text that held a secret before its memory goes back to the heap.
+void wipe(QString &text)
+{
+    text.detach();
+    std::fill(text.begin(), text.end(), QChar(u' '));
+    text.clear();
+}
+
 // SET ROLE r IDENTIFIED BY pw -> SELECT ORA_SET_ROLE('R', 'pw'); the password only ever travels
 // as a quoted literal.
 bool translateSetRole(const Seq &stmt, std::vector<QString> &out)
@@ -577,8 +585,11 @@ bool translateSetRole(const Seq &stmt, std::vector<QString> &out)
         Seq rest(stmt.begin() + 5, stmt.end());
         password = statementText(rest);
     }
-    out.push_back(QStringLiteral("SELECT ORA_SET_ROLE(%1, %2)")
-                      .arg(quoteSqlString(namePart(role)), quoteSqlString(password)));
+    QString quoted = quoteSqlString(password);
+    out.push_back(
+        QStringLiteral("SELECT ORA_SET_ROLE(%1, %2)").arg(quoteSqlString(namePart(role)), quoted));
+    wipe(password);
+    wipe(quoted);
     return true;
 }
 
@@ -692,17 +703,31 @@ std::vector<std::string> translateUncached(const QString &oracleSql)
     if (statements.empty())
         statements.push_back(oracleSql);
     std::vector<std::string> result;
-    for (const QString &s : statements)
+    for (QString &s : statements) {
         result.push_back(s.toStdString());
+        wipe(s);
+    }
     return result;
+}
+
+QMutex &cacheMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QHash<QString, std::vector<std::string>> &translationCache()
+{
+    static QHash<QString, std::vector<std::string>> translations;
+    return translations;
 }
 
 } // namespace
 
 std::vector<std::string> translate(const QString &oracleSql)
 {
-    static QMutex mutex;
-    static QHash<QString, std::vector<std::string>> cache;
+    QMutex &mutex = cacheMutex();
+    QHash<QString, std::vector<std::string>> &cache = translationCache();
     {
         QMutexLocker lock(&mutex);
         if (const auto it = cache.constFind(oracleSql); it != cache.cend())
@@ -714,11 +739,26 @@ std::vector<std::string> translate(const QString &oracleSql)
     } catch (const std::exception &) {
         result = {oracleSql.toStdString()}; // SQLite's own error will tell
     }
+    if (oracleSql.contains(QLatin1String("IDENTIFIED"), Qt::CaseInsensitive))
+        return result; // a role's password stays only as long as the caller keeps the text
     QMutexLocker lock(&mutex);
     if (cache.size() >= kCacheLimit)
         cache.clear(); // texts with literals in them could otherwise grow it without end
     cache.insert(oracleSql, result);
     return result;
+}
+
+bool translationCached(const QString &oracleSql)
+{
+    QMutexLocker lock(&cacheMutex());
+    return translationCache().contains(oracleSql);
+}
+
+void wipeTranslation(std::vector<std::string> &statements)
+{
+    for (std::string &s : statements)
+        std::fill(s.begin(), s.end(), ' ');
+    statements.clear();
 }
 
 void installDialect(sqlite3 *db)

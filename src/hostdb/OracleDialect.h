@@ -11,7 +11,14 @@ namespace hostdb {
 // Turns one statement written for the host's Oracle database into the SQLite statements that do
 // the same on the embedded host database (usually one; an anonymous block may give several).
 // Positional '?' marks pass through in order. Translations are cached per distinct text.
+// A SET ROLE statement, which carries the role's password, is never cached.
 std::vector<std::string> translate(const QString &oracleSql);
+
+// Whether translate keeps a translation of this text.
+bool translationCached(const QString &oracleSql);
+
+// Overwrites the texts translate returned, for a caller done with a statement that held a secret.
+void wipeTranslation(std::vector<std::string> &statements);
 
 // Makes a connection speak the host's dialect: functions, modules and per-connection state.
 // Idempotent, and changes nothing else on the connection.

@@ -194,6 +194,21 @@ TEST(Translate, survivesEveryTruncationOfRealStatements)
     }
 }
 
+TEST(Translate, keepsNoRolePassword)
+{
+    const QString plain = QStringLiteral("select 1 from dual");
+    const QString role = QStringLiteral("SET ROLE QUELA_USER IDENTIFIED BY \"Segredo1\"");
+    const QString inBlock = QStringLiteral("BEGIN SET ROLE QUELA_USER IDENTIFIED BY x; END;");
+    hostdb::translate(plain);
+    EXPECT_TRUE(hostdb::translationCached(plain));
+    for (const QString &secret : {role, inBlock}) {
+        std::vector<std::string> texts = hostdb::translate(secret);
+        EXPECT_FALSE(hostdb::translationCached(secret)) << secret.toStdString();
+        hostdb::wipeTranslation(texts);
+        EXPECT_TRUE(texts.empty());
+    }
+}
+
 TEST(Translate, deepNestingGoesToSqliteAsWritten)
 {
     const QString deep =

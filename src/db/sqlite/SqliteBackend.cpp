@@ -3,6 +3,7 @@
 #include "../DbError.h"
 #include "hostdb/OracleDialect.h"
 
+#include <QScopeGuard>
 #include <cmath>
 #include <sqlite3.h>
 #include <vector>
@@ -315,7 +316,10 @@ public:
 
     std::unique_ptr<Statement> prepare(const QString &sql) override
     {
-        return std::make_unique<SqliteStatement>(m_db, hostdb::translate(sql));
+        // Texts that held a role's password are overwritten once SQLite has its own copy.
+        std::vector<std::string> texts = hostdb::translate(sql);
+        const auto wipe = qScopeGuard([&texts] { hostdb::wipeTranslation(texts); });
+        return std::make_unique<SqliteStatement>(m_db, texts);
     }
 
     bool adopted() const override { return !m_owned; }
