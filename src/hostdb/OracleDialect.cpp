@@ -3,6 +3,7 @@
 #include "HostObjects.h"
 #include "OracleFunctions.h"
 #include "SqlTokenizer.h"
+#include "db/DbError.h"
 
 #include <QHash>
 #include <QMutex>
@@ -724,8 +725,27 @@ QHash<QString, std::vector<std::string>> &translationCache()
 
 } // namespace
 
+// SQLite stops reading at a NUL: the part after it would be dropped unseen, past the check
+// that a text holds one statement only. Inside a literal SQLite rejects the cut literal itself.
+void refuseStrayNul(const QString &oracleSql)
+{
+    if (!oracleSql.contains(QChar(0)))
+        return;
+    qsizetype offset = 0;
+    for (const SqlToken &tok : tokenizeSql(oracleSql)) {
+        const qsizetype at = tok.text.indexOf(QChar(0));
+        if (at >= 0 && tok.kind != SqlToken::String && tok.kind != SqlToken::QuotedName)
+            throw db::DatabaseError(
+                QStringLiteral("The statement holds a NUL character outside a quoted text, at "
+                               "position %1; it was not run.")
+                    .arg(offset + at + 1));
+        offset += tok.text.size();
+    }
+}
+
 std::vector<std::string> translate(const QString &oracleSql)
 {
+    refuseStrayNul(oracleSql);
     QMutex &mutex = cacheMutex();
     QHash<QString, std::vector<std::string>> &cache = translationCache();
     {

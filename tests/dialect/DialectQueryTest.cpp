@@ -95,4 +95,39 @@ TEST_F(DialectQuery, hostErrorsKeepTheirOracleText)
     }
 }
 
+// SQLite reads a text only up to a NUL: what follows would run unseen or vanish silently.
+TEST_F(DialectQuery, nulCharacterIsRefused)
+{
+    const QChar nul(0);
+    const struct
+    {
+        QString sql;
+        bool ours; // our message, not SQLite's own error for a cut literal
+    } cases[] = {
+        {QStringLiteral("select 1 from dual") + nul +
+             QStringLiteral("; delete from quela_mat.almoxarifado"),
+         true},
+        {QStringLiteral("delete from quela_mat.almoxarifado where codigo_almoxarifado = 99") + nul +
+             QStringLiteral(" or 1 = 1"),
+         true},
+        {QStringLiteral("select 1 from dual /* a") + nul + QStringLiteral(" */"), true},
+        {QStringLiteral("select 'a") + nul + QStringLiteral("b' from dual"), false},
+    };
+    for (const auto &c : cases) {
+        db::Query q;
+        q.sql().add(c.sql);
+        try {
+            q.execSql();
+            ADD_FAILURE() << "ran: " << c.sql.toStdString();
+        } catch (const db::DatabaseError &e) {
+            EXPECT_EQ(e.message().contains(QLatin1String("NUL character")), c.ours)
+                << e.message().toStdString();
+        }
+    }
+    db::Query count;
+    count.sql().add(QStringLiteral("select count(*) n from quela_mat.almoxarifado"));
+    count.open();
+    EXPECT_EQ(count.fieldByName(QStringLiteral("N")).asInteger(), 1);
+}
+
 } // namespace
