@@ -333,7 +333,7 @@ int operandStart(const Seq &seq, int end, bool withConcat)
 }
 
 // name(arg, arg, ...) as two nodes, the arguments taken from seq.
-Seq call(const QString &name, const Seq &seq, const std::vector<std::pair<int, int>> &args,
+Seq call(const QString &name, Seq &seq, const std::vector<std::pair<int, int>> &args,
          const QString &space)
 {
     Seq kids;
@@ -345,7 +345,8 @@ Seq call(const QString &name, const Seq &seq, const std::vector<std::pair<int, i
                 return comma;
             }());
         const size_t first = kids.size();
-        kids.insert(kids.end(), seq.begin() + from, seq.begin() + to);
+        kids.insert(kids.end(), std::make_move_iterator(seq.begin() + from),
+                    std::make_move_iterator(seq.begin() + to));
         kids[first].space = first == 0 ? QString() : QStringLiteral(" ");
     }
     return {word(name, space), group(std::move(kids))};
@@ -358,9 +359,92 @@ void replace(Seq &seq, int from, int to, Seq with)
                std::make_move_iterator(with.end()));
 }
 
+// Replaces runs of a sequence while the pass still reads it, writing the result into a new
+// sequence: a statement with thousands of rewrites costs no more than its length. The pass
+// reads seq as it was; a run may take in runs replaced before it (CASE ... END around them).
+class Splicer
+{
+public:
+    explicit Splicer(Seq &seq) : m_seq(seq) { m_out.reserve(seq.size()); }
+
+    // seq[from, to) becomes call(name, args), args given as indices of seq; only the first
+    // may start before the end of an earlier run.
+    void replaceByCall(int from, int to, const QString &name, std::vector<std::pair<int, int>> args,
+                       const QString &space, const QString &prefix = QString())
+    {
+        Seq range;
+        int removed = 0; // nodes the earlier runs inside this one took away
+        if (from < m_copied) {
+            while (!m_done.empty() && m_done.back().from >= from) {
+                removed += m_done.back().removed;
+                m_done.pop_back();
+            }
+            const auto at = m_out.end() - (m_copied - from - removed);
+            range.assign(std::make_move_iterator(at), std::make_move_iterator(m_out.end()));
+            m_out.erase(at, m_out.end());
+        } else {
+            copyUpTo(from);
+        }
+        for (int i = std::max(from, m_copied); i < to; ++i)
+            range.push_back(take(m_seq[i]));
+        const int shift = from + removed;
+        for (auto &[a, b] : args) {
+            a = a == from ? 0 : a - shift;
+            b -= shift;
+        }
+        Seq with = call(name, range, args, prefix.isEmpty() ? space : QStringLiteral(" "));
+        if (!prefix.isEmpty())
+            with.insert(with.begin(), word(prefix, space));
+        m_done.push_back({from, (to - from) - int(with.size())});
+        m_out.insert(m_out.end(), std::make_move_iterator(with.begin()),
+                     std::make_move_iterator(with.end()));
+        m_copied = to;
+    }
+
+    void finish()
+    {
+        if (m_done.empty())
+            return;
+        copyUpTo(size(m_seq));
+        m_seq = std::move(m_out);
+    }
+
+private:
+    struct Run
+    {
+        int from;
+        int removed;
+    };
+
+    // The node for the output; the pass goes on reading its token, never its children.
+    static Node take(Node &n)
+    {
+        Node copy;
+        copy.tok = n.tok;
+        copy.space = n.space;
+        copy.group = n.group;
+        copy.closed = n.closed;
+        copy.closeSpace = n.closeSpace;
+        copy.kids = std::move(n.kids);
+        return copy;
+    }
+
+    void copyUpTo(int end)
+    {
+        for (; m_copied < end; ++m_copied)
+            m_out.push_back(take(m_seq[m_copied]));
+    }
+
+    Seq &m_seq;
+    Seq m_out;
+    int m_copied = 0; // seq[0, m_copied) is in m_out
+    std::vector<Run> m_done;
+};
+
 // a || b || c -> ORA_CONCAT(a, b, c): NULL counts as empty text, and empty text is NULL.
 void rewriteConcat(Seq &seq)
 {
+    Splicer splicer(seq);
     for (int i = 0; i < size(seq); ++i) {
         if (!seq[i].isSymbol(u"||"))
             continue;
@@ -380,15 +464,18 @@ void rewriteConcat(Seq &seq)
             i = k; // a dangling ||: leave it for SQLite to reject
             continue;
         }
-        replace(seq, start, k, call(QStringLiteral("ORA_CONCAT"), seq, args, seq[start].space));
-        i = start + 1;
+        splicer.replaceByCall(start, k, QStringLiteral("ORA_CONCAT"), std::move(args),
+                              seq[start].space);
+        i = k - 1;
     }
+    splicer.finish();
 }
 
 // a [NOT] LIKE b [ESCAPE c] -> [NOT] ORA_LIKE(a, b[, c]): case-sensitive, whatever the
 // connection's own LIKE does.
 void rewriteLike(Seq &seq)
 {
+    Splicer splicer(seq);
     for (int i = 0; i < size(seq); ++i) {
         if (!seq[i].isWord(u"LIKE"))
             continue;
@@ -407,15 +494,11 @@ void rewriteLike(Seq &seq)
                 end = escapeEnd;
             }
         }
-        const QString space = seq[start].space;
-        Seq like =
-            call(QStringLiteral("ORA_LIKE"), seq, args, negated ? QStringLiteral(" ") : space);
-        if (negated)
-            like.insert(like.begin(), word(QStringLiteral("NOT"), space));
-        const int count = size(like);
-        replace(seq, start, end, std::move(like));
-        i = start + count - 1;
+        splicer.replaceByCall(start, end, QStringLiteral("ORA_LIKE"), std::move(args),
+                              seq[start].space, negated ? QStringLiteral("NOT") : QString());
+        i = end - 1;
     }
+    splicer.finish();
 }
 
 // ---- names and built-ins -----------------------------------------------------------------

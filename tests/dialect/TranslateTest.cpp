@@ -107,6 +107,17 @@ const TranslateCase translateCases[] = {
     {"set_role_quoted_password_with_quotes",
      "SET ROLE QUELA_USER IDENTIFIED BY \"x'); --\"\"y\"",
      {"SELECT ORA_SET_ROLE('QUELA_USER', 'x''); --\"y')"}},
+    {"concat_around_case_holding_concat",
+     "select case when x = 1 then a || b end || c, d || e from t",
+     {"SELECT ORA_CONCAT(CASE WHEN X = 1 THEN ORA_CONCAT(A, B) END, C), ORA_CONCAT(D, E) FROM T"}},
+    {"concat_with_arithmetic_before_case",
+     "select 1 - case when a || b = 'x' then 1 else 0 end || 'y' || z from t",
+     {"SELECT ORA_CONCAT(1 - CASE WHEN ORA_CONCAT(A, B) = 'x' THEN 1 ELSE 0 END, 'y', Z) FROM T"}},
+    {"likes_in_a_row",
+     "select case when a like 'x%' then 1 end, b not like c escape '\\', case when p || q like "
+     "'z' then 2 end from t",
+     {"SELECT CASE WHEN ORA_LIKE(A, 'x%') THEN 1 END, NOT ORA_LIKE(B, C, '\\'), CASE WHEN "
+      "ORA_LIKE(ORA_CONCAT(P, Q), 'z') THEN 2 END FROM T"}},
     {"unterminated_block_left_to_sqlite", "BEGIN quela.x(1);", {"BEGIN quela.x(1);"}},
     {"transaction_begin_untouched", "begin;", {"BEGIN"}},
 };
