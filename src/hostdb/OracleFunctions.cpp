@@ -1,5 +1,7 @@
 #include "OracleFunctions.h"
 
+#include "CallbackGuard.h"
+
 #include "db/DbTypes.h"
 
 #include <QByteArray>
@@ -340,19 +342,19 @@ struct Registration
 };
 constexpr int kPure = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
 const Registration kFunctions[] = {
-    {"ORA_CONCAT", -1, concatFunction, kPure},
-    {"ORA_DECODE", -1, decodeFunction, kPure},
-    {"ORA_LIKE", 2, likeFunction, kPure},
-    {"ORA_LIKE", 3, likeFunction, kPure},
-    {"ORA_LOWER", 1, lowerFunction, kPure},
-    {"ORA_ROUND", 1, roundFunction, kPure},
-    {"ORA_ROUND", 2, roundFunction, kPure},
-    {"ORA_SUBSTR", 2, substrFunction, kPure},
-    {"ORA_SUBSTR", 3, substrFunction, kPure},
-    {"ORA_TRUNC", 1, truncFunction, kPure},
-    {"ORA_TRUNC", 2, truncFunction, kPure},
-    {"ORA_UPPER", 1, upperFunction, kPure},
-    {"SYSDATE", 0, sysdateFunction, SQLITE_UTF8 | SQLITE_INNOCUOUS},
+    {"ORA_CONCAT", -1, guardedFunction<concatFunction>, kPure},
+    {"ORA_DECODE", -1, guardedFunction<decodeFunction>, kPure},
+    {"ORA_LIKE", 2, guardedFunction<likeFunction>, kPure},
+    {"ORA_LIKE", 3, guardedFunction<likeFunction>, kPure},
+    {"ORA_LOWER", 1, guardedFunction<lowerFunction>, kPure},
+    {"ORA_ROUND", 1, guardedFunction<roundFunction>, kPure},
+    {"ORA_ROUND", 2, guardedFunction<roundFunction>, kPure},
+    {"ORA_SUBSTR", 2, guardedFunction<substrFunction>, kPure},
+    {"ORA_SUBSTR", 3, guardedFunction<substrFunction>, kPure},
+    {"ORA_TRUNC", 1, guardedFunction<truncFunction>, kPure},
+    {"ORA_TRUNC", 2, guardedFunction<truncFunction>, kPure},
+    {"ORA_UPPER", 1, guardedFunction<upperFunction>, kPure},
+    {"SYSDATE", 0, guardedFunction<sysdateFunction>, SQLITE_UTF8 | SQLITE_INNOCUOUS},
 };
 } // namespace
 
