@@ -25,8 +25,8 @@ SQL_TIMESTAMP_STRUCT toTimestamp(const QDateTime &dt)
 
 QDateTime fromTimestamp(const SQL_TIMESTAMP_STRUCT &ts)
 {
-    return QDateTime(QDate(ts.year, ts.month, ts.day),
-                     QTime(ts.hour, ts.minute, ts.second, int(ts.fraction / 1000000u)));
+    return calendarDateTime(QDate(ts.year, ts.month, ts.day),
+                            QTime(ts.hour, ts.minute, ts.second, int(ts.fraction / 1000000u)));
 }
 
 } // namespace
@@ -319,7 +319,7 @@ QDateTime OdbcStatement::toDateTime(int column)
     case QMetaType::QDateTime:
         return v.toDateTime();
     case QMetaType::QString:
-        return QDateTime::fromString(v.toString().trimmed(), Qt::ISODateWithMs);
+        return isoToDateTime(v.toString());
     case QMetaType::LongLong:
     case QMetaType::Double:
         return daysToDateTime(v.toDouble());

@@ -245,7 +245,7 @@ public:
         case SQLITE_NULL:
             return {};
         case SQLITE_TEXT:
-            return QDateTime::fromString(toString(column), Qt::ISODate);
+            return isoToDateTime(toString(column));
         default:
             return daysToDateTime(sqlite3_column_double(s, column));
         }
