@@ -1,4 +1,5 @@
 #include "db/DbTypes.h"
+#include "db/DecimalSum.h"
 
 #include <ctime>
 #include <gtest/gtest.h>
@@ -70,4 +71,34 @@ TEST(DbTypes, DatesIgnoreTheLocalZone)
     }
     EXPECT_EQ(db::dateTimeToDays(db::daysToDateTime(days)), days);
     EXPECT_FALSE(db::isoToDateTime(QStringLiteral("04/11/2018")).isValid());
+}
+
+TEST(DecimalSum, AddsTheValuesAsWritten)
+{
+    const struct
+    {
+        std::vector<double> values;
+        double expected;
+    } cases[] = {
+        {{62.099, 14.968, 3.098}, 80.165},
+        {{0.1, 0.2}, 0.3},
+        {{0.1, 0.2, -0.3}, 0.0},
+        {{-62.099, -14.968, -3.098}, -80.165},
+        {{1e20, 1.5}, 1e20 + 1.5}, // too large for exact addition: binary
+        {{1e-40, 2.5}, 2.5},       // too fine: binary
+        {{123456789.123, 0.877}, 123456790.0},
+        {{}, 0.0},
+    };
+    for (const auto &c : cases) {
+        db::DecimalSum sum;
+        for (double v : c.values)
+            sum.add(v);
+        EXPECT_EQ(sum.value(), c.expected) << c.values.size();
+    }
+    db::DecimalSum window;
+    for (double v : {0.1, 0.2, 0.7})
+        window.add(v);
+    window.subtract(0.1);
+    EXPECT_EQ(window.value(), 0.9);
+    EXPECT_EQ(window.count(), 2);
 }
