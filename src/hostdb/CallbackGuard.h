@@ -21,6 +21,17 @@ void guardedFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) noexc
     }
 }
 
+template <void (*Body)(sqlite3_context *)> void guardedFinal(sqlite3_context *ctx) noexcept
+{
+    try {
+        Body(ctx);
+    } catch (const std::bad_alloc &) {
+        sqlite3_result_error_nomem(ctx);
+    } catch (...) {
+        sqlite3_result_error(ctx, "internal error in a host database function", -1);
+    }
+}
+
 template <auto Body, class... Args> int guardedMethod(Args... args) noexcept
 {
     try {

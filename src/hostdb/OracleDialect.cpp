@@ -532,11 +532,13 @@ Node nameNode(const QString &name, const QString &space)
 const QHash<QString, QString> &renamedFunctions()
 {
     static const QHash<QString, QString> names = {
+        {QStringLiteral("AVG"), QStringLiteral("ORA_AVG")},
         {QStringLiteral("DECODE"), QStringLiteral("ORA_DECODE")},
         {QStringLiteral("LOWER"), QStringLiteral("ORA_LOWER")},
         {QStringLiteral("NVL"), QStringLiteral("IFNULL")},
         {QStringLiteral("ROUND"), QStringLiteral("ORA_ROUND")},
         {QStringLiteral("SUBSTR"), QStringLiteral("ORA_SUBSTR")},
+        {QStringLiteral("SUM"), QStringLiteral("ORA_SUM")},
         {QStringLiteral("TRUNC"), QStringLiteral("ORA_TRUNC")},
         {QStringLiteral("UPPER"), QStringLiteral("ORA_UPPER")},
     };
