@@ -1,5 +1,6 @@
 #include "OracleDialect.h"
 
+#include "DateColumn.h"
 #include "HostObjects.h"
 #include "OracleFunctions.h"
 #include "SqlTokenizer.h"
@@ -692,11 +693,83 @@ bool isCall(const Seq &stmt)
 
 void translateStatements(const Seq &all, std::vector<QString> &out, int depth);
 
+// Whether seq[from, to), rewritten, is a date: SYSDATE or TRUNC(SYSDATE[, fmt]), maybe plus or
+// minus a number of days.
+bool isDateExpression(const Seq &seq, int from, int to)
+{
+    auto isSysdate = [](const Seq &s, int i) {
+        return i + 1 < size(s) && s[i].isWord(u"SYSDATE") && s[i + 1].group &&
+               s[i + 1].kids.empty();
+    };
+    int end = from;
+    if (isSysdate(seq, from))
+        end = from + 2;
+    else if (from + 1 < to && seq[from].isWord(u"ORA_TRUNC") && seq[from + 1].group &&
+             isSysdate(seq[from + 1].kids, 0) &&
+             (size(seq[from + 1].kids) == 2 || seq[from + 1].kids[2].isSymbol(u",")))
+        end = from + 2;
+    else
+        return false;
+    if (end == to)
+        return true;
+    const SqlToken::Kind k = end + 1 < to ? seq[end + 1].tok.kind : SqlToken::Space;
+    return end + 2 == to && isSign(seq[end]) && !seq[end + 1].group &&
+           (k == SqlToken::Number || k == SqlToken::Bind || k == SqlToken::Mark);
+}
+
+// A date expression in the select list goes through ORA_DATE, whose column is declared DATE, so
+// that the query layer sees a date field and not a number.
+void typeDateColumns(Seq &stmt)
+{
+    int from = 1;
+    if (from < size(stmt) && (stmt[from].isWord(u"DISTINCT") || stmt[from].isWord(u"ALL")))
+        ++from;
+    int end = from;
+    while (end < size(stmt) && !stmt[end].isWord(u"FROM"))
+        ++end;
+    Seq out(std::make_move_iterator(stmt.begin()), std::make_move_iterator(stmt.begin() + from));
+    for (int a = from; a < end;) {
+        int b = a;
+        while (b < end && !stmt[b].isSymbol(u","))
+            ++b;
+        int e = b;
+        QString alias;
+        if (b - a >= 2 && stmt[b - 1].isName() && !isKeyword(stmt[b - 1]) && !isDot(stmt, b - 2)) {
+            e = b - 1;
+            if (e - a >= 2 && stmt[e - 1].isWord(u"AS"))
+                --e;
+        } else if (b - a == 2 && stmt[a].isWord(u"SYSDATE")) {
+            alias = QStringLiteral("SYSDATE");
+        }
+        if ((e < b || !alias.isEmpty()) && isDateExpression(stmt, a, e)) {
+            const QString space = stmt[a].space;
+            stmt[a].space.clear();
+            Seq expr(std::make_move_iterator(stmt.begin() + a),
+                     std::make_move_iterator(stmt.begin() + e));
+            Seq select{word(QStringLiteral("SELECT"), {}), word(QStringLiteral("VALUE")),
+                       word(QStringLiteral("FROM")), word(QStringLiteral("ORA_DATE")),
+                       group(std::move(expr))};
+            out.push_back(group(std::move(select), space));
+            if (!alias.isEmpty())
+                out.push_back(word(alias));
+            a = e;
+        }
+        out.insert(out.end(), std::make_move_iterator(stmt.begin() + a),
+                   std::make_move_iterator(stmt.begin() + std::min(b + 1, end)));
+        a = b + 1;
+    }
+    out.insert(out.end(), std::make_move_iterator(stmt.begin() + end),
+               std::make_move_iterator(stmt.end()));
+    stmt = std::move(out);
+}
+
 void translatePlain(Seq stmt, std::vector<QString> &out)
 {
     if (stmt.empty() || translateSetRole(stmt, out))
         return;
     rewrite(stmt);
+    if (stmt[0].isWord(u"SELECT"))
+        typeDateColumns(stmt);
     if (stmt[0].isWord(u"DELETE") && (size(stmt) < 2 || !stmt[1].isWord(u"FROM")))
         stmt.insert(stmt.begin() + 1, word(QStringLiteral("FROM")));
     out.push_back(statementText(stmt));
@@ -869,12 +942,14 @@ void wipeTranslation(std::vector<std::string> &statements)
 void installDialect(sqlite3 *db)
 {
     installOracleFunctions(db);
+    installDateColumn(db);
     installHostObjects(db);
 }
 
 void uninstallDialect(sqlite3 *db)
 {
     uninstallHostObjects(db);
+    uninstallDateColumn(db);
     uninstallOracleFunctions(db);
 }
 

@@ -130,4 +130,28 @@ TEST_F(DialectQuery, nulCharacterIsRefused)
     EXPECT_EQ(count.fieldByName(QStringLiteral("N")).asInteger(), 1);
 }
 
+// Computed dates come back as date fields, as from the host's database; a difference of dates
+// stays a number.
+TEST_F(DialectQuery, computedDatesAreDateFields)
+{
+    db::Query q;
+    q.sql().add(
+        QStringLiteral("select sysdate \"Data\", trunc(sysdate) dia, sysdate - 1 as ontem, sysdate,"
+                       " sysdate - sysdate diferenca, 1 um from dual"));
+    q.open();
+    const struct
+    {
+        const char *field;
+        db::FieldType type;
+    } cases[] = {
+        {"Data", db::FieldType::DateTime},   {"DIA", db::FieldType::DateTime},
+        {"ONTEM", db::FieldType::DateTime},  {"SYSDATE", db::FieldType::DateTime},
+        {"DIFERENCA", db::FieldType::Float}, {"UM", db::FieldType::Integer},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(q.fieldByName(QString::fromUtf8(c.field)).dataType(), c.type) << c.field;
+    EXPECT_EQ(q.fieldByName(QStringLiteral("DIA")).asDateTime().date(), QDate::currentDate());
+    EXPECT_EQ(q.fieldByName(QStringLiteral("DIA")).asDateTime().time(), QTime(0, 0));
+}
+
 } // namespace
