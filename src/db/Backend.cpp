@@ -56,7 +56,7 @@ QDateTime Statement::toDateTime(int column)
     case QMetaType::QDateTime:
         return v.toDateTime();
     case QMetaType::QString:
-        return QDateTime::fromString(v.toString().trimmed(), Qt::ISODateWithMs);
+        return isoToDateTime(v.toString().trimmed());
     case QMetaType::LongLong:
     case QMetaType::Double:
         return daysToDateTime(v.toDouble());

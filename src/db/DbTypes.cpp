@@ -9,6 +9,11 @@ const QDate kEpoch(1899, 12, 30);
 constexpr double kMsecsPerDay = 86400000.0;
 } // namespace
 
+QDateTime calendarDateTime(QDate date, QTime time)
+{
+    return QDateTime(date, time, Qt::UTC);
+}
+
 double dateTimeToDays(const QDateTime &value)
 {
     const double days = double(kEpoch.daysTo(value.date()));
@@ -23,7 +28,22 @@ QDateTime daysToDateTime(double days)
         whole += 1;
         msecs = 0;
     }
-    return QDateTime(kEpoch.addDays(qint64(whole)), QTime::fromMSecsSinceStartOfDay(int(msecs)));
+    return calendarDateTime(kEpoch.addDays(qint64(whole)),
+                            QTime::fromMSecsSinceStartOfDay(int(msecs)));
+}
+
+QDateTime isoToDateTime(const QString &text)
+{
+    const QString t = text.trimmed();
+    qsizetype split = t.indexOf(u'T');
+    if (split < 0)
+        split = t.indexOf(u' ');
+    const QDate date = QDate::fromString(split < 0 ? t : t.left(split), Qt::ISODate);
+    const QTime time =
+        split < 0 ? QTime(0, 0) : QTime::fromString(t.mid(split + 1), Qt::ISODateWithMs);
+    if (date.isValid() && time.isValid())
+        return calendarDateTime(date, time);
+    return QDateTime::fromString(t, Qt::ISODateWithMs);
 }
 
 QString numberText(double value)

@@ -1,5 +1,6 @@
 #include "HostObjects.h"
 
+#include "CallbackGuard.h"
 #include "HostSchema.h"
 #include "SaldoAnterior.h"
 #include "Stmt.h"
@@ -337,8 +338,8 @@ void installHostObjects(sqlite3 *db)
     for (const Routine &routine : kRoutines) {
         auto *binding = new Binding{db, session, &routine};
         ++session->references; // SQLite calls releaseBinding even when registration fails
-        sqlite3_create_function_v2(db, routine.name, -1, SQLITE_UTF8, binding, dispatch, nullptr,
-                                   nullptr, releaseBinding);
+        sqlite3_create_function_v2(db, routine.name, -1, SQLITE_UTF8, binding,
+                                   guardedFunction<dispatch>, nullptr, nullptr, releaseBinding);
     }
     installSaldoAnterior(db);
     unreference(db, session);

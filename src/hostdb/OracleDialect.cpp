@@ -1,8 +1,10 @@
 #include "OracleDialect.h"
 
+#include "DateColumn.h"
 #include "HostObjects.h"
 #include "OracleFunctions.h"
 #include "SqlTokenizer.h"
+#include "db/DbError.h"
 
 #include <QHash>
 #include <QMutex>
@@ -332,7 +334,7 @@ int operandStart(const Seq &seq, int end, bool withConcat)
 }
 
 // name(arg, arg, ...) as two nodes, the arguments taken from seq.
-Seq call(const QString &name, const Seq &seq, const std::vector<std::pair<int, int>> &args,
+Seq call(const QString &name, Seq &seq, const std::vector<std::pair<int, int>> &args,
          const QString &space)
 {
     Seq kids;
@@ -344,7 +346,8 @@ Seq call(const QString &name, const Seq &seq, const std::vector<std::pair<int, i
                 return comma;
             }());
         const size_t first = kids.size();
-        kids.insert(kids.end(), seq.begin() + from, seq.begin() + to);
+        kids.insert(kids.end(), std::make_move_iterator(seq.begin() + from),
+                    std::make_move_iterator(seq.begin() + to));
         kids[first].space = first == 0 ? QString() : QStringLiteral(" ");
     }
     return {word(name, space), group(std::move(kids))};
@@ -357,9 +360,92 @@ void replace(Seq &seq, int from, int to, Seq with)
                std::make_move_iterator(with.end()));
 }
 
+// Replaces runs of a sequence while the pass still reads it, writing the result into a new
+// sequence: a statement with thousands of rewrites costs no more than its length. The pass
+// reads seq as it was; a run may take in runs replaced before it (CASE ... END around them).
+class Splicer
+{
+public:
+    explicit Splicer(Seq &seq) : m_seq(seq) { m_out.reserve(seq.size()); }
+
+    // seq[from, to) becomes call(name, args), args given as indices of seq; only the first
+    // may start before the end of an earlier run.
+    void replaceByCall(int from, int to, const QString &name, std::vector<std::pair<int, int>> args,
+                       const QString &space, const QString &prefix = QString())
+    {
+        Seq range;
+        int removed = 0; // nodes the earlier runs inside this one took away
+        if (from < m_copied) {
+            while (!m_done.empty() && m_done.back().from >= from) {
+                removed += m_done.back().removed;
+                m_done.pop_back();
+            }
+            const auto at = m_out.end() - (m_copied - from - removed);
+            range.assign(std::make_move_iterator(at), std::make_move_iterator(m_out.end()));
+            m_out.erase(at, m_out.end());
+        } else {
+            copyUpTo(from);
+        }
+        for (int i = std::max(from, m_copied); i < to; ++i)
+            range.push_back(take(m_seq[i]));
+        const int shift = from + removed;
+        for (auto &[a, b] : args) {
+            a = a == from ? 0 : a - shift;
+            b -= shift;
+        }
+        Seq with = call(name, range, args, prefix.isEmpty() ? space : QStringLiteral(" "));
+        if (!prefix.isEmpty())
+            with.insert(with.begin(), word(prefix, space));
+        m_done.push_back({from, (to - from) - int(with.size())});
+        m_out.insert(m_out.end(), std::make_move_iterator(with.begin()),
+                     std::make_move_iterator(with.end()));
+        m_copied = to;
+    }
+
+    void finish()
+    {
+        if (m_done.empty())
+            return;
+        copyUpTo(size(m_seq));
+        m_seq = std::move(m_out);
+    }
+
+private:
+    struct Run
+    {
+        int from;
+        int removed;
+    };
+
+    // The node for the output; the pass goes on reading its token, never its children.
+    static Node take(Node &n)
+    {
+        Node copy;
+        copy.tok = n.tok;
+        copy.space = n.space;
+        copy.group = n.group;
+        copy.closed = n.closed;
+        copy.closeSpace = n.closeSpace;
+        copy.kids = std::move(n.kids);
+        return copy;
+    }
+
+    void copyUpTo(int end)
+    {
+        for (; m_copied < end; ++m_copied)
+            m_out.push_back(take(m_seq[m_copied]));
+    }
+
+    Seq &m_seq;
+    Seq m_out;
+    int m_copied = 0; // seq[0, m_copied) is in m_out
+    std::vector<Run> m_done;
+};
+
 // a || b || c -> ORA_CONCAT(a, b, c): NULL counts as empty text, and empty text is NULL.
 void rewriteConcat(Seq &seq)
 {
+    Splicer splicer(seq);
     for (int i = 0; i < size(seq); ++i) {
         if (!seq[i].isSymbol(u"||"))
             continue;
@@ -379,15 +465,18 @@ void rewriteConcat(Seq &seq)
             i = k; // a dangling ||: leave it for SQLite to reject
             continue;
         }
-        replace(seq, start, k, call(QStringLiteral("ORA_CONCAT"), seq, args, seq[start].space));
-        i = start + 1;
+        splicer.replaceByCall(start, k, QStringLiteral("ORA_CONCAT"), std::move(args),
+                              seq[start].space);
+        i = k - 1;
     }
+    splicer.finish();
 }
 
 // a [NOT] LIKE b [ESCAPE c] -> [NOT] ORA_LIKE(a, b[, c]): case-sensitive, whatever the
 // connection's own LIKE does.
 void rewriteLike(Seq &seq)
 {
+    Splicer splicer(seq);
     for (int i = 0; i < size(seq); ++i) {
         if (!seq[i].isWord(u"LIKE"))
             continue;
@@ -406,15 +495,11 @@ void rewriteLike(Seq &seq)
                 end = escapeEnd;
             }
         }
-        const QString space = seq[start].space;
-        Seq like =
-            call(QStringLiteral("ORA_LIKE"), seq, args, negated ? QStringLiteral(" ") : space);
-        if (negated)
-            like.insert(like.begin(), word(QStringLiteral("NOT"), space));
-        const int count = size(like);
-        replace(seq, start, end, std::move(like));
-        i = start + count - 1;
+        splicer.replaceByCall(start, end, QStringLiteral("ORA_LIKE"), std::move(args),
+                              seq[start].space, negated ? QStringLiteral("NOT") : QString());
+        i = end - 1;
     }
+    splicer.finish();
 }
 
 // ---- names and built-ins -----------------------------------------------------------------
@@ -448,11 +533,13 @@ Node nameNode(const QString &name, const QString &space)
 const QHash<QString, QString> &renamedFunctions()
 {
     static const QHash<QString, QString> names = {
+        {QStringLiteral("AVG"), QStringLiteral("ORA_AVG")},
         {QStringLiteral("DECODE"), QStringLiteral("ORA_DECODE")},
         {QStringLiteral("LOWER"), QStringLiteral("ORA_LOWER")},
         {QStringLiteral("NVL"), QStringLiteral("IFNULL")},
         {QStringLiteral("ROUND"), QStringLiteral("ORA_ROUND")},
         {QStringLiteral("SUBSTR"), QStringLiteral("ORA_SUBSTR")},
+        {QStringLiteral("SUM"), QStringLiteral("ORA_SUM")},
         {QStringLiteral("TRUNC"), QStringLiteral("ORA_TRUNC")},
         {QStringLiteral("UPPER"), QStringLiteral("ORA_UPPER")},
     };
@@ -561,6 +648,14 @@ QString statementText(Seq &seq)
     return written(seq);
 }
 
+// Overwrites a text that held a secret before its memory goes back to the heap.
+void wipe(QString &text)
+{
+    text.detach();
+    std::fill(text.begin(), text.end(), QChar(u' '));
+    text.clear();
+}
+
 // SET ROLE r IDENTIFIED BY pw -> SELECT ORA_SET_ROLE('R', 'pw'); the password only ever travels
 // as a quoted literal.
 bool translateSetRole(const Seq &stmt, std::vector<QString> &out)
@@ -577,8 +672,11 @@ bool translateSetRole(const Seq &stmt, std::vector<QString> &out)
         Seq rest(stmt.begin() + 5, stmt.end());
         password = statementText(rest);
     }
-    out.push_back(QStringLiteral("SELECT ORA_SET_ROLE(%1, %2)")
-                      .arg(quoteSqlString(namePart(role)), quoteSqlString(password)));
+    QString quoted = quoteSqlString(password);
+    out.push_back(
+        QStringLiteral("SELECT ORA_SET_ROLE(%1, %2)").arg(quoteSqlString(namePart(role)), quoted));
+    wipe(password);
+    wipe(quoted);
     return true;
 }
 
@@ -595,11 +693,83 @@ bool isCall(const Seq &stmt)
 
 void translateStatements(const Seq &all, std::vector<QString> &out, int depth);
 
+// Whether seq[from, to), rewritten, is a date: SYSDATE or TRUNC(SYSDATE[, fmt]), maybe plus or
+// minus a number of days.
+bool isDateExpression(const Seq &seq, int from, int to)
+{
+    auto isSysdate = [](const Seq &s, int i) {
+        return i + 1 < size(s) && s[i].isWord(u"SYSDATE") && s[i + 1].group &&
+               s[i + 1].kids.empty();
+    };
+    int end = from;
+    if (isSysdate(seq, from))
+        end = from + 2;
+    else if (from + 1 < to && seq[from].isWord(u"ORA_TRUNC") && seq[from + 1].group &&
+             isSysdate(seq[from + 1].kids, 0) &&
+             (size(seq[from + 1].kids) == 2 || seq[from + 1].kids[2].isSymbol(u",")))
+        end = from + 2;
+    else
+        return false;
+    if (end == to)
+        return true;
+    const SqlToken::Kind k = end + 1 < to ? seq[end + 1].tok.kind : SqlToken::Space;
+    return end + 2 == to && isSign(seq[end]) && !seq[end + 1].group &&
+           (k == SqlToken::Number || k == SqlToken::Bind || k == SqlToken::Mark);
+}
+
+// A date expression in the select list goes through ORA_DATE, whose column is declared DATE, so
+// that the query layer sees a date field and not a number.
+void typeDateColumns(Seq &stmt)
+{
+    int from = 1;
+    if (from < size(stmt) && (stmt[from].isWord(u"DISTINCT") || stmt[from].isWord(u"ALL")))
+        ++from;
+    int end = from;
+    while (end < size(stmt) && !stmt[end].isWord(u"FROM"))
+        ++end;
+    Seq out(std::make_move_iterator(stmt.begin()), std::make_move_iterator(stmt.begin() + from));
+    for (int a = from; a < end;) {
+        int b = a;
+        while (b < end && !stmt[b].isSymbol(u","))
+            ++b;
+        int e = b;
+        QString alias;
+        if (b - a >= 2 && stmt[b - 1].isName() && !isKeyword(stmt[b - 1]) && !isDot(stmt, b - 2)) {
+            e = b - 1;
+            if (e - a >= 2 && stmt[e - 1].isWord(u"AS"))
+                --e;
+        } else if (b - a == 2 && stmt[a].isWord(u"SYSDATE")) {
+            alias = QStringLiteral("SYSDATE");
+        }
+        if ((e < b || !alias.isEmpty()) && isDateExpression(stmt, a, e)) {
+            const QString space = stmt[a].space;
+            stmt[a].space.clear();
+            Seq expr(std::make_move_iterator(stmt.begin() + a),
+                     std::make_move_iterator(stmt.begin() + e));
+            Seq select{word(QStringLiteral("SELECT"), {}), word(QStringLiteral("VALUE")),
+                       word(QStringLiteral("FROM")), word(QStringLiteral("ORA_DATE")),
+                       group(std::move(expr))};
+            out.push_back(group(std::move(select), space));
+            if (!alias.isEmpty())
+                out.push_back(word(alias));
+            a = e;
+        }
+        out.insert(out.end(), std::make_move_iterator(stmt.begin() + a),
+                   std::make_move_iterator(stmt.begin() + std::min(b + 1, end)));
+        a = b + 1;
+    }
+    out.insert(out.end(), std::make_move_iterator(stmt.begin() + end),
+               std::make_move_iterator(stmt.end()));
+    stmt = std::move(out);
+}
+
 void translatePlain(Seq stmt, std::vector<QString> &out)
 {
     if (stmt.empty() || translateSetRole(stmt, out))
         return;
     rewrite(stmt);
+    if (stmt[0].isWord(u"SELECT"))
+        typeDateColumns(stmt);
     if (stmt[0].isWord(u"DELETE") && (size(stmt) < 2 || !stmt[1].isWord(u"FROM")))
         stmt.insert(stmt.begin() + 1, word(QStringLiteral("FROM")));
     out.push_back(statementText(stmt));
@@ -692,17 +862,50 @@ std::vector<std::string> translateUncached(const QString &oracleSql)
     if (statements.empty())
         statements.push_back(oracleSql);
     std::vector<std::string> result;
-    for (const QString &s : statements)
+    for (QString &s : statements) {
         result.push_back(s.toStdString());
+        wipe(s);
+    }
     return result;
+}
+
+QMutex &cacheMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QHash<QString, std::vector<std::string>> &translationCache()
+{
+    static QHash<QString, std::vector<std::string>> translations;
+    return translations;
 }
 
 } // namespace
 
+// SQLite stops reading at a NUL: the part after it would be dropped unseen, past the check
+// that a text holds one statement only. Inside a literal SQLite rejects the cut literal itself.
+void refuseStrayNul(const QString &oracleSql)
+{
+    if (!oracleSql.contains(QChar(0)))
+        return;
+    qsizetype offset = 0;
+    for (const SqlToken &tok : tokenizeSql(oracleSql)) {
+        const qsizetype at = tok.text.indexOf(QChar(0));
+        if (at >= 0 && tok.kind != SqlToken::String && tok.kind != SqlToken::QuotedName)
+            throw db::DatabaseError(
+                QStringLiteral("The statement holds a NUL character outside a quoted text, at "
+                               "position %1; it was not run.")
+                    .arg(offset + at + 1));
+        offset += tok.text.size();
+    }
+}
+
 std::vector<std::string> translate(const QString &oracleSql)
 {
-    static QMutex mutex;
-    static QHash<QString, std::vector<std::string>> cache;
+    refuseStrayNul(oracleSql);
+    QMutex &mutex = cacheMutex();
+    QHash<QString, std::vector<std::string>> &cache = translationCache();
     {
         QMutexLocker lock(&mutex);
         if (const auto it = cache.constFind(oracleSql); it != cache.cend())
@@ -714,6 +917,8 @@ std::vector<std::string> translate(const QString &oracleSql)
     } catch (const std::exception &) {
         result = {oracleSql.toStdString()}; // SQLite's own error will tell
     }
+    if (oracleSql.contains(QLatin1String("IDENTIFIED"), Qt::CaseInsensitive))
+        return result; // a role's password stays only as long as the caller keeps the text
     QMutexLocker lock(&mutex);
     if (cache.size() >= kCacheLimit)
         cache.clear(); // texts with literals in them could otherwise grow it without end
@@ -721,15 +926,23 @@ std::vector<std::string> translate(const QString &oracleSql)
     return result;
 }
 
+bool translationCached(const QString &oracleSql)
+{
+    QMutexLocker lock(&cacheMutex());
+    return translationCache().contains(oracleSql);
+}
+
 void installDialect(sqlite3 *db)
 {
     installOracleFunctions(db);
+    installDateColumn(db);
     installHostObjects(db);
 }
 
 void uninstallDialect(sqlite3 *db)
 {
     uninstallHostObjects(db);
+    uninstallDateColumn(db);
     uninstallOracleFunctions(db);
 }
 

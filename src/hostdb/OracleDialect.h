@@ -13,7 +13,12 @@ namespace hostdb {
 // Turns one statement written for the host's Oracle database into the SQLite statements that do
 // the same on the embedded host database (usually one; an anonymous block may give several).
 // Positional '?' marks pass through in order. Translations are cached per distinct text.
+// A NUL character outside a quoted text is refused with a db::DatabaseError.
+// A SET ROLE statement, which carries the role's password, is never cached.
 std::vector<std::string> translate(const QString &oracleSql);
+
+// Whether translate keeps a translation of this text.
+bool translationCached(const QString &oracleSql);
 
 // Makes a connection speak the host's dialect: functions, modules and per-connection state.
 // Idempotent, and changes nothing else on the connection.

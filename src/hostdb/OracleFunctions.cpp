@@ -1,6 +1,9 @@
 #include "OracleFunctions.h"
 
+#include "CallbackGuard.h"
+
 #include "db/DbTypes.h"
+#include "base/DecimalSum.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -10,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <sqlite3.h>
 #include <vector>
 
@@ -327,6 +332,84 @@ void sysdateFunction(sqlite3_context *ctx, int, sqlite3_value **)
     sqlite3_result_double(ctx, db::dateTimeToDays(now));
 }
 
+// SUM and AVG as the host's NUMBER adds: exactly in decimal, so that a sum of weights with
+// three decimals that ends on a half rounds as written. Usable as window functions too.
+struct DecimalAggregate
+{
+    bool ready;
+    bool integers; // every value so far a whole number that fits: the sum stays one
+    bool overflow;
+    qint64 whole;
+    base::DecimalSum sum;
+};
+
+DecimalAggregate *aggregate(sqlite3_context *ctx, bool create)
+{
+    // SQLite's buffer is zeroed but only 8-byte aligned; the sum needs 16.
+    constexpr size_t kBytes = sizeof(DecimalAggregate) + alignof(DecimalAggregate);
+    void *raw = sqlite3_aggregate_context(ctx, create ? int(kBytes) : 0);
+    if (!raw)
+        return nullptr;
+    size_t space = kBytes;
+    auto *a = static_cast<DecimalAggregate *>(
+        std::align(alignof(DecimalAggregate), sizeof(DecimalAggregate), raw, space));
+    if (!a->ready)
+        new (a) DecimalAggregate{true, true, false, 0, {}};
+    return a;
+}
+
+void accumulate(sqlite3_context *ctx, sqlite3_value *v, int sign)
+{
+    DecimalAggregate *a = aggregate(ctx, true);
+    if (!a) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    const int type = sqlite3_value_numeric_type(v);
+    if (type == SQLITE_NULL)
+        return;
+    if (type == SQLITE_INTEGER) {
+        const qint64 n = sqlite3_value_int64(v);
+        a->overflow = a->overflow || __builtin_add_overflow(a->whole, sign * n, &a->whole);
+    } else {
+        a->integers = false;
+    }
+    if (sign > 0)
+        a->sum.add(sqlite3_value_double(v));
+    else
+        a->sum.subtract(sqlite3_value_double(v));
+}
+
+void sumStep(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    accumulate(ctx, argv[0], 1);
+}
+
+void sumInverse(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    accumulate(ctx, argv[0], -1);
+}
+
+void sumResult(sqlite3_context *ctx)
+{
+    const DecimalAggregate *a = aggregate(ctx, false);
+    if (!a || a->sum.isEmpty())
+        sqlite3_result_null(ctx);
+    else if (a->integers && !a->overflow)
+        sqlite3_result_int64(ctx, a->whole);
+    else
+        sqlite3_result_double(ctx, a->sum.value());
+}
+
+void avgResult(sqlite3_context *ctx)
+{
+    const DecimalAggregate *a = aggregate(ctx, false);
+    if (!a || a->sum.isEmpty())
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_double(ctx, a->sum.value() / double(a->sum.count()));
+}
+
 } // namespace
 
 namespace {
@@ -340,19 +423,29 @@ struct Registration
 };
 constexpr int kPure = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
 const Registration kFunctions[] = {
-    {"ORA_CONCAT", -1, concatFunction, kPure},
-    {"ORA_DECODE", -1, decodeFunction, kPure},
-    {"ORA_LIKE", 2, likeFunction, kPure},
-    {"ORA_LIKE", 3, likeFunction, kPure},
-    {"ORA_LOWER", 1, lowerFunction, kPure},
-    {"ORA_ROUND", 1, roundFunction, kPure},
-    {"ORA_ROUND", 2, roundFunction, kPure},
-    {"ORA_SUBSTR", 2, substrFunction, kPure},
-    {"ORA_SUBSTR", 3, substrFunction, kPure},
-    {"ORA_TRUNC", 1, truncFunction, kPure},
-    {"ORA_TRUNC", 2, truncFunction, kPure},
-    {"ORA_UPPER", 1, upperFunction, kPure},
-    {"SYSDATE", 0, sysdateFunction, SQLITE_UTF8 | SQLITE_INNOCUOUS},
+    {"ORA_CONCAT", -1, guardedFunction<concatFunction>, kPure},
+    {"ORA_DECODE", -1, guardedFunction<decodeFunction>, kPure},
+    {"ORA_LIKE", 2, guardedFunction<likeFunction>, kPure},
+    {"ORA_LIKE", 3, guardedFunction<likeFunction>, kPure},
+    {"ORA_LOWER", 1, guardedFunction<lowerFunction>, kPure},
+    {"ORA_ROUND", 1, guardedFunction<roundFunction>, kPure},
+    {"ORA_ROUND", 2, guardedFunction<roundFunction>, kPure},
+    {"ORA_SUBSTR", 2, guardedFunction<substrFunction>, kPure},
+    {"ORA_SUBSTR", 3, guardedFunction<substrFunction>, kPure},
+    {"ORA_TRUNC", 1, guardedFunction<truncFunction>, kPure},
+    {"ORA_TRUNC", 2, guardedFunction<truncFunction>, kPure},
+    {"ORA_UPPER", 1, guardedFunction<upperFunction>, kPure},
+    {"SYSDATE", 0, guardedFunction<sysdateFunction>, SQLITE_UTF8 | SQLITE_INNOCUOUS},
+};
+
+using Final = void (*)(sqlite3_context *);
+const struct
+{
+    const char *name;
+    Final result;
+} kAggregates[] = {
+    {"ORA_SUM", guardedFinal<sumResult>},
+    {"ORA_AVG", guardedFinal<avgResult>},
 };
 } // namespace
 
@@ -361,6 +454,9 @@ void installOracleFunctions(sqlite3 *db)
     for (const Registration &f : kFunctions)
         sqlite3_create_function_v2(db, f.name, f.argCount, f.flags, nullptr, f.function, nullptr,
                                    nullptr, nullptr);
+    for (const auto &a : kAggregates)
+        sqlite3_create_window_function(db, a.name, 1, kPure, nullptr, guardedFunction<sumStep>,
+                                       a.result, a.result, guardedFunction<sumInverse>, nullptr);
 }
 
 void uninstallOracleFunctions(sqlite3 *db)
@@ -368,6 +464,9 @@ void uninstallOracleFunctions(sqlite3 *db)
     for (const Registration &f : kFunctions)
         sqlite3_create_function_v2(db, f.name, f.argCount, f.flags, nullptr, nullptr, nullptr,
                                    nullptr, nullptr);
+    for (const auto &a : kAggregates)
+        sqlite3_create_window_function(db, a.name, 1, kPure, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr, nullptr);
 }
 
 } // namespace hostdb

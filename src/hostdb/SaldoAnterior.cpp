@@ -1,5 +1,7 @@
 #include "SaldoAnterior.h"
 
+#include "CallbackGuard.h"
+
 #include <new>
 #include <sqlite3.h>
 
@@ -197,16 +199,16 @@ sqlite3_module makeModule()
 {
     sqlite3_module module{};
     module.xCreate = nullptr; // eponymous only: no CREATE VIRTUAL TABLE
-    module.xConnect = xConnect;
-    module.xBestIndex = xBestIndex;
-    module.xDisconnect = xDisconnect;
-    module.xOpen = xOpen;
-    module.xClose = xClose;
-    module.xFilter = xFilter;
-    module.xNext = xNext;
-    module.xEof = xEof;
-    module.xColumn = xColumn;
-    module.xRowid = xRowid;
+    module.xConnect = guardedMethod<xConnect>;
+    module.xBestIndex = guardedMethod<xBestIndex>;
+    module.xDisconnect = guardedMethod<xDisconnect>;
+    module.xOpen = guardedMethod<xOpen>;
+    module.xClose = guardedMethod<xClose>;
+    module.xFilter = guardedMethod<xFilter>;
+    module.xNext = guardedMethod<xNext>;
+    module.xEof = guardedMethod<xEof>;
+    module.xColumn = guardedMethod<xColumn>;
+    module.xRowid = guardedMethod<xRowid>;
     return module;
 }
 

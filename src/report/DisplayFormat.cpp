@@ -303,7 +303,8 @@ void DisplayFormat::appendTo(QString &out, const QVariant &value) const
         appendDateTime(out, value.toDateTime());
         break;
     case QMetaType::QDate:
-        appendDateTime(out, QDateTime(value.toDate(), QTime(0, 0)));
+        appendDateTime(out,
+                       QDateTime(value.toDate(), QTime(0, 0), Qt::UTC)); // no zone rule applies
         break;
     default:
         if (!value.isNull())

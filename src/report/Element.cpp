@@ -22,7 +22,7 @@ void TextElement::prepare(PrepareContext &ctx)
     m_fontIndex = ctx.fontIndex(m_font);
     m_indexedPipeline = nullptr;
     if (m_source == Source::Sum) {
-        m_sum = 0;
+        m_sum.reset();
         ctx.sums->push_back(this);
     }
     if (m_source == Source::PageCount)
@@ -53,7 +53,7 @@ void TextElement::accumulate(const Pipeline &rows)
     bool ok = false;
     const double value = pipeline.value(index).toDouble(&ok);
     if (ok)
-        m_sum += value;
+        m_sum.add(value);
 }
 
 QString TextElement::pageCountText(int pageCount) const
@@ -75,7 +75,7 @@ void TextElement::appendText(const RenderContext &ctx, QString &out)
         break;
     }
     case Source::Sum:
-        m_format.appendNumber(out, m_sum);
+        m_format.appendNumber(out, m_sum.value());
         break;
     case Source::PageNumber:
         if (m_format.isEmpty())

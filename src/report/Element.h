@@ -2,6 +2,7 @@
 
 #include "DisplayFormat.h"
 #include "DisplayList.h"
+#include "base/DecimalSum.h"
 
 #include <QRectF>
 #include <QString>
@@ -90,8 +91,8 @@ public:
     bool wordWrap() const { return m_wordWrap; }
     void setWordWrap(bool on) { m_wordWrap = on; }
 
-    double sum() const { return m_sum; }
-    void resetSum() { m_sum = 0; }
+    double sum() const { return m_sum.value(); }
+    void resetSum() { m_sum.reset(); }
     void accumulate(const Pipeline &rows); // adds the current row (nulls count as 0)
 
     QString pageCountText(int pageCount) const;
@@ -115,7 +116,7 @@ private:
     bool m_autoSize = false;
     bool m_growsLeftwards = false;
     bool m_wordWrap = false;
-    double m_sum = 0;
+    base::DecimalSum m_sum; // exact, as the database adds: the total is rounded once
     std::uint16_t m_fontIndex = 0;
     const Pipeline *m_indexedPipeline = nullptr; // field index cached for this pipeline run
     int m_indexedRun = -1;

@@ -119,4 +119,64 @@ TEST(Database, DetachingTakesTheDialectOffTheHostHandle)
     EXPECT_FALSE(callsUpper());
     EXPECT_EQ(sqlite3_close(host), SQLITE_OK);
 }
+
+// SQLite reads a text only up to a NUL: what follows would run unseen or vanish silently.
+TEST_F(DialectQuery, nulCharacterIsRefused)
+{
+    const QChar nul(0);
+    const struct
+    {
+        QString sql;
+        bool ours; // our message, not SQLite's own error for a cut literal
+    } cases[] = {
+        {QStringLiteral("select 1 from dual") + nul +
+             QStringLiteral("; delete from quela_mat.almoxarifado"),
+         true},
+        {QStringLiteral("delete from quela_mat.almoxarifado where codigo_almoxarifado = 99") + nul +
+             QStringLiteral(" or 1 = 1"),
+         true},
+        {QStringLiteral("select 1 from dual /* a") + nul + QStringLiteral(" */"), true},
+        {QStringLiteral("select 'a") + nul + QStringLiteral("b' from dual"), false},
+    };
+    for (const auto &c : cases) {
+        db::Query q;
+        q.sql().add(c.sql);
+        try {
+            q.execSql();
+            ADD_FAILURE() << "ran: " << c.sql.toStdString();
+        } catch (const db::DatabaseError &e) {
+            EXPECT_EQ(e.message().contains(QLatin1String("NUL character")), c.ours)
+                << e.message().toStdString();
+        }
+    }
+    db::Query count;
+    count.sql().add(QStringLiteral("select count(*) n from quela_mat.almoxarifado"));
+    count.open();
+    EXPECT_EQ(count.fieldByName(QStringLiteral("N")).asInteger(), 1);
+}
+
+// Computed dates come back as date fields, as from the host's database; a difference of dates
+// stays a number.
+TEST_F(DialectQuery, computedDatesAreDateFields)
+{
+    db::Query q;
+    q.sql().add(
+        QStringLiteral("select sysdate \"Data\", trunc(sysdate) dia, sysdate - 1 as ontem, sysdate,"
+                       " sysdate - sysdate diferenca, 1 um from dual"));
+    q.open();
+    const struct
+    {
+        const char *field;
+        db::FieldType type;
+    } cases[] = {
+        {"Data", db::FieldType::DateTime},   {"DIA", db::FieldType::DateTime},
+        {"ONTEM", db::FieldType::DateTime},  {"SYSDATE", db::FieldType::DateTime},
+        {"DIFERENCA", db::FieldType::Float}, {"UM", db::FieldType::Integer},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(q.fieldByName(QString::fromUtf8(c.field)).dataType(), c.type) << c.field;
+    EXPECT_EQ(q.fieldByName(QStringLiteral("DIA")).asDateTime().date(), QDate::currentDate());
+    EXPECT_EQ(q.fieldByName(QStringLiteral("DIA")).asDateTime().time(), QTime(0, 0));
+}
+
 } // namespace

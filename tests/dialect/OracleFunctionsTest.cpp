@@ -185,3 +185,35 @@ TEST(OracleFunctions, marksKeepTheirOrderThroughRewrites)
 }
 
 } // namespace
+
+namespace {
+
+// SUM and AVG add like Oracle's NUMBER: the weights below total exactly 80.165, which SQLite's
+// own binary SUM gives as 80.16499999999999 (and a report rounds to 80,16).
+TEST(OracleFunctions, sumAndAvgAddInDecimal)
+{
+    DialectDb db;
+    db.execRaw("CREATE TABLE W (G INTEGER, P REAL, N INTEGER);"
+               "INSERT INTO W VALUES (1, 62.099, 1), (1, 14.968, 2), (1, 3.098, 3),"
+               " (2, NULL, NULL)");
+    const struct
+    {
+        const char *sql;
+        QVariant expected;
+    } cases[] = {
+        {"select sum(p) from w", 80.165},
+        {"select avg(p) from w where g = 1", 80.165 / 3},
+        {"select sum(n) from w", qint64(6)},
+        {"select sum(p) from w where g = 2", QVariant()},
+        {"select avg(p) from w where g = 3", QVariant()},
+        {"select max(s) from (select sum(p) over (order by n rows between 2 preceding and "
+         "current row) s from w where g = 1)",
+         80.165},
+    };
+    for (const auto &c : cases) {
+        const QVariant v = db.value(QString::fromUtf8(c.sql));
+        EXPECT_EQ(v, c.expected) << c.sql << " gave " << v.toString().toStdString();
+    }
+}
+
+} // namespace

@@ -45,7 +45,9 @@ const TranslateCase translateCases[] = {
     {"schema_table_and_folding",
      "select i.*, a.nome from quela_pcp.inventario i, Quela_Mat.Almoxarifado a",
      {"SELECT I.*, A.NOME FROM QUELA_PCP__INVENTARIO I, QUELA_MAT__ALMOXARIFADO A"}},
-    {"quoted_alias_kept", "SELECT SYSDATE \"Data\" FROM DUAL", {"SELECT SYSDATE() `Data`"}},
+    {"quoted_alias_kept",
+     "SELECT SYSDATE \"Data\" FROM DUAL",
+     {"SELECT (SELECT VALUE FROM ORA_DATE(SYSDATE())) `Data`"}},
     {"routine_without_parentheses",
      "select QUELA.PKG_QUELA.Get_Empresa EMPRESA from dual",
      {"SELECT QUELA__PKG_QUELA__GET_EMPRESA() EMPRESA"}},
@@ -57,7 +59,7 @@ const TranslateCase translateCases[] = {
      {"SELECT PPL.ID FROM QUELA_PCP__PKG_INVENTARIO__PPL_SALDO_ANTERIOR(?,0) PPL"}},
     {"user_and_sysdate",
      "SELECT USER USUARIO, trunc(sysdate) d FROM DUAL",
-     {"SELECT USER() USUARIO, ORA_TRUNC(SYSDATE()) D"}},
+     {"SELECT USER() USUARIO, (SELECT VALUE FROM ORA_DATE(ORA_TRUNC(SYSDATE()))) D"}},
     {"dual_with_alias", "select 1 from dual d", {"SELECT 1 FROM (SELECT 'X' DUMMY) D"}},
     {"names_after_quoted_names_fold",
      "select \"T\".col, t.\"Col\" from t",
@@ -107,6 +109,17 @@ const TranslateCase translateCases[] = {
     {"set_role_quoted_password_with_quotes",
      "SET ROLE QUELA_USER IDENTIFIED BY \"x'); --\"\"y\"",
      {"SELECT ORA_SET_ROLE('QUELA_USER', 'x''); --\"y')"}},
+    {"concat_around_case_holding_concat",
+     "select case when x = 1 then a || b end || c, d || e from t",
+     {"SELECT ORA_CONCAT(CASE WHEN X = 1 THEN ORA_CONCAT(A, B) END, C), ORA_CONCAT(D, E) FROM T"}},
+    {"concat_with_arithmetic_before_case",
+     "select 1 - case when a || b = 'x' then 1 else 0 end || 'y' || z from t",
+     {"SELECT ORA_CONCAT(1 - CASE WHEN ORA_CONCAT(A, B) = 'x' THEN 1 ELSE 0 END, 'y', Z) FROM T"}},
+    {"likes_in_a_row",
+     "select case when a like 'x%' then 1 end, b not like c escape '\\', case when p || q like "
+     "'z' then 2 end from t",
+     {"SELECT CASE WHEN ORA_LIKE(A, 'x%') THEN 1 END, NOT ORA_LIKE(B, C, '\\'), CASE WHEN "
+      "ORA_LIKE(ORA_CONCAT(P, Q), 'z') THEN 2 END FROM T"}},
     {"unterminated_block_left_to_sqlite", "BEGIN quela.x(1);", {"BEGIN quela.x(1);"}},
     {"transaction_begin_untouched", "begin;", {"BEGIN"}},
 };
@@ -191,6 +204,19 @@ TEST(Translate, survivesEveryTruncationOfRealStatements)
                 EXPECT_EQ(marks, markCount(cut)) << cut.toStdString();
             }
         }
+    }
+}
+
+TEST(Translate, keepsNoRolePassword)
+{
+    const QString plain = QStringLiteral("select 1 from dual");
+    const QString role = QStringLiteral("SET ROLE QUELA_USER IDENTIFIED BY \"Segredo1\"");
+    const QString inBlock = QStringLiteral("BEGIN SET ROLE QUELA_USER IDENTIFIED BY x; END;");
+    hostdb::translate(plain);
+    EXPECT_TRUE(hostdb::translationCached(plain));
+    for (const QString &secret : {role, inBlock}) {
+        hostdb::translate(secret);
+        EXPECT_FALSE(hostdb::translationCached(secret)) << secret.toStdString();
     }
 }
 

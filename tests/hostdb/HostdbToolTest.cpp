@@ -1,6 +1,7 @@
 #include "ReportFixture.h"
 #include "TestSupport.h"
 
+#include <QDate>
 #include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -167,6 +168,16 @@ TEST_F(HostdbToolTest, SqlPrintsTabSeparatedResults)
                              "T\t1.5\ta\\tb\\\\c\n"
                              "EMPRESA\tID_INVENTARIO\tDATA_BASE_ESTOQUE\tDATA_FIM_CONTAGEM\n"
                              "2\t2\t\t2024-03-15T16:45:00\n"));
+}
+
+// A computed date is a date-time field: printed ISO, not as a count of days.
+TEST_F(HostdbToolTest, SqlPrintsComputedDatesAsIso)
+{
+    const ToolRun run =
+        hostdb({"sql", *sample}, "select trunc(sysdate) \"Data\", 1 n from dual;\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("Data\tN\n") + QDate::currentDate().toString(Qt::ISODate) +
+                           QStringLiteral("T00:00:00\t1\n"));
 }
 
 TEST_F(HostdbToolTest, SummaryPrintsTheReportLines)

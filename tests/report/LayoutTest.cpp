@@ -235,6 +235,21 @@ TEST_F(ReportFixture, totalsSumEveryRowAndNeverReset)
     EXPECT_TRUE(find("-1.234,25"));
 }
 
+// 62.099 + 14.968 + 3.098 is 80.165 exactly, which rounds up; added in binary it is
+// 80.16499999999999 and would print 80,16.
+TEST_F(ReportFixture, totalsAddInDecimalAndRoundOnce)
+{
+    report.detail().setHeight(5);
+    report.summary().setHeight(5);
+    report.summary().addSum(QStringLiteral("VALUE"), QRectF(0, 0, 40, 4), font, Align::Right,
+                            QStringLiteral("#,0.00;-#,0.00"));
+    for (double weight : {62.099, 14.968, 3.098})
+        addRow("a", "x", weight);
+    device.print(report);
+    EXPECT_TRUE(find("80,17"));
+    EXPECT_FALSE(find("80,16"));
+}
+
 TEST_F(ReportFixture, noDataGivesOneBlankPage)
 {
     addHeaderAndFooter();

@@ -25,8 +25,8 @@ SQL_TIMESTAMP_STRUCT toTimestamp(const QDateTime &dt)
 
 QDateTime fromTimestamp(const SQL_TIMESTAMP_STRUCT &ts)
 {
-    return QDateTime(QDate(ts.year, ts.month, ts.day),
-                     QTime(ts.hour, ts.minute, ts.second, int(ts.fraction / 1000000u)));
+    return calendarDateTime(QDate(ts.year, ts.month, ts.day),
+                            QTime(ts.hour, ts.minute, ts.second, int(ts.fraction / 1000000u)));
 }
 
 } // namespace

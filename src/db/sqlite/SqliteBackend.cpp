@@ -2,6 +2,7 @@
 
 #include "../DbError.h"
 
+#include <QScopeGuard>
 #include <cmath>
 #include <sqlite3.h>
 #include <vector>
@@ -219,7 +220,7 @@ private:
         case SQLITE_NULL:
             return {};
         case SQLITE_TEXT:
-            return QDateTime::fromString(textAt(column), Qt::ISODate);
+            return isoToDateTime(textAt(column));
         default:
             return daysToDateTime(sqlite3_column_double(s, column));
         }
@@ -292,10 +293,15 @@ public:
 
     std::unique_ptr<Statement> prepare(const QString &sql) override
     {
-        if (m_dialect.translate)
-            return std::make_unique<SqliteStatement>(m_db, m_dialect.translate(sql));
-        return std::make_unique<SqliteStatement>(
-            m_db, std::vector<std::string>{sql.toUtf8().toStdString()});
+        std::vector<std::string> texts = m_dialect.translate
+                                             ? m_dialect.translate(sql)
+                                             : std::vector<std::string>{sql.toUtf8().toStdString()};
+        // A text may hold a role's password: once SQLite has its own copy, ours is overwritten.
+        const auto wipe = qScopeGuard([&texts] {
+            for (std::string &text : texts)
+                std::fill(text.begin(), text.end(), ' ');
+        });
+        return std::make_unique<SqliteStatement>(m_db, texts);
     }
 
     bool adopted() const override { return !m_owned; }

@@ -175,7 +175,9 @@ QString fieldText(const db::Field &field)
         const QDateTime dt = value.toDateTime();
         if (field.dataType() == db::FieldType::Date)
             return dt.date().toString(Qt::ISODate);
-        return dt.toString(dt.time().msec() ? Qt::ISODateWithMs : Qt::ISODate);
+        // The stored wall-clock value, without a zone suffix.
+        return dt.date().toString(Qt::ISODate) + u'T' +
+               dt.time().toString(dt.time().msec() ? Qt::ISODateWithMs : Qt::ISODate);
     }
     case QMetaType::Double:
         return numberText(value.toDouble());
