@@ -5,11 +5,7 @@
 namespace report {
 
 namespace {
-SpareBlocks *&inForce()
-{
-    static SpareBlocks *pool = nullptr;
-    return pool;
-}
+SpareBlocks *inForce = nullptr;
 } // namespace
 
 SpareBlocks::~SpareBlocks()
@@ -37,12 +33,12 @@ bool SpareBlocks::keep(void *block)
 
 SpareBlocks *SpareBlocks::installed()
 {
-    return inForce();
+    return inForce;
 }
 
 void SpareBlocks::install(SpareBlocks *pool)
 {
-    inForce() = pool;
+    inForce = pool;
 }
 
 } // namespace report
