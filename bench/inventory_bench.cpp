@@ -33,6 +33,7 @@
 #include "hostdb/SampleData.h"
 #include "report/Devices.h"
 #include "report/PageViewer.h"
+#include "report/SpareBlocks.h"
 #include "reports/QueryDataSource.h"
 #include "reports/inventory_summary/BatchSummary.h"
 #include "reports/inventory_summary/InventoryReportLayouts.h"
@@ -296,6 +297,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     base::useLocaleSeparators(QStringLiteral("pt_BR"));
+    report::SpareBlocks spareBlocks; // as the plug-in's context keeps them
+    report::SpareBlocks::install(&spareBlocks);
     const int products = argc > 1 ? std::atoi(argv[1]) : 5000;
     const int labelCount = argc > 2 ? std::atoi(argv[2]) : 400000;
 

@@ -35,6 +35,7 @@
 #include "report/PdfDevice.h"
 #include "report/Pipeline.h"
 #include "report/Report.h"
+#include "report/SpareBlocks.h"
 #include "report/SubReport.h"
 #include "report/TextFinder.h"
 #include "reports/inventory_summary/ReportQueries.h"
@@ -451,6 +452,8 @@ int main(int argc, char **argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     base::useLocaleSeparators(QStringLiteral("pt_BR"));
+    report::SpareBlocks spareBlocks; // as the plug-in's context keeps them
+    report::SpareBlocks::install(&spareBlocks);
     const int groups = argc > 1 ? std::atoi(argv[1]) : 5000;
     const int labelCount = argc > 2 ? std::atoi(argv[2]) : 400000;
     QTemporaryDir dir;

@@ -22,6 +22,7 @@ PluginContext::PluginContext()
     format.shortDateFormat = QStringLiteral("dd/mm/yyyy");
     base::useFormatSettings(&format);
     forms::useSeams(&seams);
+    report::SpareBlocks::install(&spareBlocks);
     current() = this;
 }
 
@@ -29,6 +30,7 @@ PluginContext::~PluginContext()
 {
     freeStartUpObjects();
     current() = nullptr;
+    report::SpareBlocks::install(nullptr);
     forms::useSeams(nullptr);
     base::useFormatSettings(nullptr);
 }

@@ -3,6 +3,7 @@
 #include "InstallationSettings.h"
 #include "base/FormatSettings.h"
 #include "forms/Dialogs.h"
+#include "report/SpareBlocks.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -12,8 +13,9 @@
 namespace plugin {
 
 // Everything that lives as long as the plug-in: the shared objects of start-up, the settings of
-// the installation and of number and date formats, the local clock of the clock check and the
-// seams between the windows and a person. Start-up creates it, LibExit or the unload ends it.
+// the installation and of number and date formats, the reports' spare page memory, the local clock
+// of the clock check and the seams between the windows and a person. Start-up creates it, LibExit
+// or the unload ends it.
 class PluginContext
 {
 public:
@@ -36,6 +38,8 @@ public:
     forms::Seams seams;
     // The local clock the clock check compares with the server's; empty for the system clock.
     std::function<QDateTime()> localClock;
+    // Page memory the reports of the plug-in hand on from one run to the next.
+    report::SpareBlocks spareBlocks;
 
 private:
     template <class T> void create(T *&global);

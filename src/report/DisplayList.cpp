@@ -1,5 +1,7 @@
 #include "DisplayList.h"
 
+#include "SpareBlocks.h"
+
 #include <QFontMetricsF>
 #include <QImage>
 #include <QTextLayout>
@@ -26,24 +28,12 @@ const QImage &referenceDevice()
 } // namespace
 
 namespace {
-constexpr size_t blockSize = 2 * 1024 * 1024; // one huge page
+constexpr size_t blockSize = SpareBlocks::blockSize;
 
-// Blocks of dropped runs, kept for the next: a preview runs its report again on every showing,
-// and fresh memory costs more to touch than the run takes to fill it. At most 64 MB wait here.
-std::vector<void *> &spareBlocks()
-{
-    static auto *blocks = new std::vector<void *>(); // outlives every report, even static ones
-    return *blocks;
-}
-constexpr size_t maxSpareBlocks = 32;
-} // namespace
-
-namespace {
 void releaseBlock(void *block, size_t size)
 {
-    if (size == blockSize && spareBlocks().size() < maxSpareBlocks)
-        spareBlocks().push_back(block);
-    else
+    SpareBlocks *spare = SpareBlocks::installed();
+    if (size != blockSize || !spare || !spare->keep(block))
         std::free(block);
 }
 } // namespace
@@ -75,11 +65,9 @@ void *PageStore::allocate(size_t bytes, size_t alignment)
     size_t pad = (alignment - reinterpret_cast<uintptr_t>(m_next) % alignment) % alignment;
     if (bytes + pad > m_left) {
         const size_t size = std::max(blockSize, (bytes + blockSize - 1) / blockSize * blockSize);
-        void *block = nullptr;
-        if (size == blockSize && !spareBlocks().empty()) {
-            block = spareBlocks().back();
-            spareBlocks().pop_back();
-        } else {
+        SpareBlocks *spare = SpareBlocks::installed();
+        void *block = size == blockSize && spare ? spare->take() : nullptr;
+        if (!block) {
             block = std::aligned_alloc(blockSize, size);
             if (!block)
                 throw std::bad_alloc();

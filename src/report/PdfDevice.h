@@ -21,7 +21,8 @@ using PdfProgress = std::function<bool(int pagesWritten)>;
 
 // The "PDFFile" device: writes display lists as PDF operators, text as glyph ids of the
 // embedded fonts (subsets, Identity-H, with ToUnicode maps) placed with the metrics the layout
-// used, rules as paths, on the report's own paper size.
+// used, rules as paths, on the report's own paper size. Every report gets the same: fonts as
+// subsets, no encryption, and no pictures to compress, so a report carries no PDF settings.
 //
 // Both cores work: the calling thread lays out the pages while a writer thread encodes,
 // compresses and writes the ones already laid out, in page order, each freed once written. The

@@ -36,17 +36,8 @@ struct PrinterSettings
     QString jobName = QStringLiteral("Report");
 };
 
-// Qt embeds every font as a subset and never encrypts; the image compression level is kept for
-// reports with pictures (none today).
 // Where print() sends a report: the devices "Screen", "Printer" and "PDFFile".
 enum class Device { Screen, Printer, PDFFile };
-
-struct PdfSettings
-{
-    bool embedFontsAsSubsets = true;
-    bool encrypt = false;
-    int imageCompressionLevel = 25;
-};
 
 // A banded report: page and output settings, its pipeline and bands, and its pages.
 //
@@ -76,7 +67,6 @@ public:
     double printableWidth() const { return pageSize().width() - m_margins.left - m_margins.right; }
 
     PrinterSettings &printerSettings() { return m_printer; }
-    PdfSettings &pdfSettings() { return m_pdf; }
     Device deviceType() const { return m_deviceType; }
     void setDeviceType(Device deviceType) { m_deviceType = deviceType; }
     const QString &outputFileName() const { return m_outputFileName; }
@@ -88,8 +78,6 @@ public:
     void setShowCancelDialog(bool on) { m_showCancelDialog = on; }
     bool allowPrintToFile() const { return m_allowPrintToFile; }
     void setAllowPrintToFile(bool on) { m_allowPrintToFile = on; }
-    const QString &defaultFileFormat() const { return m_defaultFileFormat; }
-    void setDefaultFileFormat(const QString &format) { m_defaultFileFormat = format; }
     // The file the print dialog proposes when printing to a file; "($MyDocuments)" stands for
     // the user's documents folder.
     const QString &defaultFileName() const { return m_defaultFileName; }
@@ -150,13 +138,11 @@ private:
     Orientation m_orientation = Orientation::Portrait;
     Margins m_margins;
     PrinterSettings m_printer;
-    PdfSettings m_pdf;
     Device m_deviceType = Device::Screen;
     QString m_outputFileName;
     bool m_showPrintDialog = true;
     bool m_allowPrintToFile = true;
     bool m_showCancelDialog = true;
-    QString m_defaultFileFormat = QStringLiteral("PDF");
     QString m_defaultFileName;
     NoDataBehaviour m_noData = NoDataBehaviour::BlankPage;
 

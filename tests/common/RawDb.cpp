@@ -58,20 +58,7 @@ Step run(sqlite3 *db, const QString &sql)
     }
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW) {
-        switch (sqlite3_column_type(stmt, 0)) {
-        case SQLITE_INTEGER:
-            result.value = qlonglong(sqlite3_column_int64(stmt, 0));
-            break;
-        case SQLITE_FLOAT:
-            result.value = sqlite3_column_double(stmt, 0);
-            break;
-        case SQLITE_TEXT:
-            result.value =
-                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-            break;
-        default:
-            break;
-        }
+        result.value = RawDb::columnValue(stmt, 0);
     } else if (rc != SQLITE_DONE) {
         result.error = QString::fromUtf8(sqlite3_errmsg(db));
     }
@@ -80,6 +67,21 @@ Step run(sqlite3 *db, const QString &sql)
 }
 
 } // namespace
+
+QVariant RawDb::columnValue(sqlite3_stmt *stmt, int column)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(stmt, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt, column);
+    case SQLITE_NULL:
+        return {};
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
+                                 sqlite3_column_bytes(stmt, column));
+    }
+}
 
 QVariant RawDb::value(const QString &sql)
 {

@@ -4,9 +4,9 @@
 #include <QVariant>
 #include <sqlite3.h>
 
-// The SQLite file of a test: a connection straight through the sqlite3 API, as the host would
-// hold it, with just enough to run statements and ask for one value or the error a statement
-// ends with. Every suite builds its databases on it.
+// The SQLite file of a test (or ":memory:"): a connection straight through the sqlite3 API, as the
+// host would hold it, with just enough to run statements and ask for one value or the error a
+// statement ends with. Every suite builds its databases on it.
 class RawDb
 {
 public:
@@ -28,6 +28,9 @@ public:
     // The error text the statement fails with; empty when it succeeds.
     QString error(const QString &sql);
     int count(const QString &table);
+
+    // One column of the current row: null QVariant for NULL; qlonglong, double or QString.
+    static QVariant columnValue(sqlite3_stmt *stmt, int column);
 
 private:
     sqlite3 *m_db = nullptr;

@@ -25,6 +25,11 @@ QString tempDir()
     return dirs.back()->path();
 }
 
+QString newOdbcConnectionString()
+{
+    return QStringLiteral("DRIVER={SumarioSQLite3};Database=%1/odbc.db;").arg(tempDir());
+}
+
 QSizeF pdfPageSizeMm(const QString &file)
 {
     QProcess pdfinfo;

@@ -11,6 +11,9 @@ QString sourceDir();
 // A fresh, empty folder under the build tree for one test; removed when the process ends.
 QString tempDir();
 
+// A fresh SQLite file reached through the private ODBC driver registration of the build tree.
+QString newOdbcConnectionString();
+
 // The size of a PDF file's first page in millimetres, as pdfinfo reads it; empty when it cannot.
 QSizeF pdfPageSizeMm(const QString &file);
 

@@ -1,49 +1,83 @@
 #include "db/Query.h"
+#include "RawDb.h"
 #include "TestSupport.h"
 #include "db/Database.h"
 #include "db/DbError.h"
-#include "db/sqlite/SqliteBackend.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
+#include <memory>
 
 namespace {
 
-// A host-side sqlite3 handle on a small file, as the host would hold it.
-class HostHandle
+// The query layer behaves the same whichever backend carries it. Statements reach both backends
+// untranslated, so the cases use only what every SQL dialect understands; the rows are written
+// through the layer itself so that each backend stores values its own way.
+struct Backend
 {
-public:
-    HostHandle()
+    const char *name;
+    db::BackendKind kind;
+};
+
+class QueryTest : public ::testing::TestWithParam<Backend>
+{
+protected:
+    void SetUp() override
     {
-        path = testsupport::tempDir() + QStringLiteral("/host.db");
-        sqlite3_open(path.toUtf8().constData(), &db);
-        exec("CREATE TABLE ITEM(ID INTEGER, NOME VARCHAR2(40), PESO NUMBER, DATA DATE)");
-        exec("INSERT INTO ITEM VALUES (1, 'Picanha', 12.5, 46371.5), (2, 'Cupim', NULL, NULL),"
-             " (3, 'Acém', 30, 46372)");
+        if (sqlite()) {
+            host = std::make_unique<RawDb>();
+            database.attach(host->handle()); // the host's own handle, as the plug-in receives it
+        } else {
+            database.params = QStringList{QStringLiteral("CONNECTION STRING=") +
+                                          testsupport::newOdbcConnectionString()};
+        }
+        exec(QStringLiteral(
+            "CREATE TABLE ITEM(ID INTEGER, NOME VARCHAR(40), PESO DOUBLE, DATA TIMESTAMP)"));
+        db::Query insert;
+        insert.sql().add(QStringLiteral("INSERT INTO ITEM VALUES (:id, :nome, :peso, :data)"));
+        auto row = [&insert](int id, const QString &nome, QVariant peso, QVariant data) {
+            insert.paramByName("id").setAsInteger(id);
+            insert.paramByName("nome").setAsString(nome);
+            if (peso.isValid())
+                insert.paramByName("peso").setAsFloat(peso.toDouble());
+            else
+                insert.paramByName("peso").clear();
+            if (data.isValid())
+                insert.paramByName("data").setAsDateTime(data.toDateTime());
+            else
+                insert.paramByName("data").clear();
+            insert.execSql();
+        };
+        row(1, QStringLiteral("Picanha"), 12.5, QDateTime(QDate(2026, 12, 15), QTime(12, 0)));
+        row(2, QStringLiteral("Cupim"), {}, {});
+        row(3, QStringLiteral("Acém"), 30.0, QDateTime(QDate(2026, 12, 16), QTime(0, 0)));
     }
-    ~HostHandle() { sqlite3_close(db); }
-    void exec(const char *sql) { ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), 0); }
+
+    bool sqlite() const { return GetParam().kind == db::BackendKind::Sqlite; }
+
+    static void exec(const QString &sql)
+    {
+        db::Query q;
+        q.sql().add(sql);
+        q.execSql();
+    }
+
+    // Statements prepared on the host's handle; -1 where the driver hides its handle.
     int preparedStatements() const
     {
+        if (!host)
+            return -1;
         int n = 0;
-        for (sqlite3_stmt *s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s))
+        for (sqlite3_stmt *s = sqlite3_next_stmt(host->handle(), nullptr); s;
+             s = sqlite3_next_stmt(host->handle(), s))
             ++n;
         return n;
     }
 
-    QString path;
-    sqlite3 *db = nullptr;
+    std::unique_ptr<RawDb> host;
+    db::Database database{QStringLiteral("Data_Base"), GetParam().kind};
 };
 
-class QueryTest : public ::testing::Test
-{
-protected:
-    HostHandle host;
-    db::Database database{QStringLiteral("Data_Base"), db::BackendKind::Sqlite};
-    void SetUp() override { database.attach(host.db); }
-};
-
-TEST_F(QueryTest, CursorFieldsAndTypes)
+TEST_P(QueryTest, CursorFieldsAndTypes)
 {
     db::Query q(QStringLiteral("data_base")); // names compare without regard to case
     q.sql().add(QStringLiteral("SELECT ID, NOME, PESO, DATA FROM ITEM"));
@@ -79,7 +113,7 @@ TEST_F(QueryTest, CursorFieldsAndTypes)
     EXPECT_THROW(q.fieldByName("NOPE"), db::DatabaseError);
 }
 
-TEST_F(QueryTest, EveryOccurrenceOfANameCarriesItsValue)
+TEST_P(QueryTest, EveryOccurrenceOfANameCarriesItsValue)
 {
     db::Query q;
     q.sql().setText(QStringLiteral("SELECT COUNT(*) N FROM ITEM\n"
@@ -96,37 +130,95 @@ TEST_F(QueryTest, EveryOccurrenceOfANameCarriesItsValue)
     EXPECT_THROW(q.paramByName(QStringLiteral("missing")), db::DatabaseError);
 }
 
-TEST_F(QueryTest, BindsEachValueType)
+TEST_P(QueryTest, NamesInCommentsAndQuotesAreNotParameters)
+{
+    exec(QStringLiteral("CREATE TABLE t (id INTEGER, grupo INTEGER, name VARCHAR(20))"));
+    exec(QStringLiteral("INSERT INTO t VALUES (1, 10, 'a'), (2, 10, 'b'), (3, 20, 'c'), "
+                        "(4, 30, 'd')"));
+    db::Query q;
+    q.sql().add(QStringLiteral("SELECT id FROM t"));
+    q.sql().add(QStringLiteral("WHERE (grupo = :a AND id > :b) OR id = :A * 3 - :1 -- :ignored"));
+    q.sql().add(QStringLiteral("   OR name = ':a' ORDER BY id"));
+    ASSERT_EQ(q.paramCount(), 3);
+    auto ids = [&q] {
+        QList<qint64> found;
+        for (q.open(); !q.eof(); q.next())
+            found << q.field(0).asInteger();
+        return found;
+    };
+    q.paramByName(QStringLiteral("a")).setAsInteger(10);
+    q.paramByName(QStringLiteral("b")).setAsInteger(1);
+    q.paramByName(QStringLiteral("1")).setAsInteger(26); // 10 * 3 - 26 = 4
+    EXPECT_EQ(ids(), (QList<qint64>{2, 4}));
+    // The same text again with new values, on the statement prepared the first time.
+    q.paramByName(QStringLiteral("A")).setAsInteger(20);
+    q.paramByName(QStringLiteral("b")).setAsInteger(0);
+    q.paramByName(QStringLiteral("1")).setAsInteger(59); // 20 * 3 - 59 = 1
+    EXPECT_EQ(ids(), (QList<qint64>{1, 3}));
+}
+
+TEST_P(QueryTest, BindsEachValueType)
 {
     db::Query q;
-    q.sql().add(QStringLiteral("SELECT :t T, :i I, :f F, :d D, :n N, :e E"));
+    q.sql().add(QStringLiteral("SELECT :t T, :i I, :f F, :d D, :n N"));
     q.paramByName("t").setAsString(QStringLiteral("ção"));
     q.paramByName("i").setAsInteger(7);
     q.paramByName("f").setAsFloat(2.25);
     q.paramByName("d").setAsDateTime(QDateTime(QDate(2024, 3, 15), QTime(6, 30)));
     q.paramByName("n").clear();
-    q.paramByName("e").setAsString(QString()); // the host's database has no empty strings
     q.open();
     EXPECT_EQ(q.fieldByName("T").asString(), QStringLiteral("ção"));
     EXPECT_EQ(q.fieldByName("I").asInteger(), 7);
     EXPECT_DOUBLE_EQ(q.fieldByName("F").asFloat(), 2.25);
     EXPECT_EQ(q.fieldByName("D").asDateTime(), QDateTime(QDate(2024, 3, 15), QTime(6, 30)));
     EXPECT_TRUE(q.fieldByName("N").isNull());
-    EXPECT_TRUE(q.fieldByName("E").isNull());
 }
 
-TEST_F(QueryTest, ReopeningTheSameTextReusesThePreparedStatement)
+TEST_P(QueryTest, ValuesOfEachKindAndNullAreStoredAndReadBack)
+{
+    exec(QStringLiteral("CREATE TABLE t (s VARCHAR(20), i INTEGER, f DOUBLE, ts TIMESTAMP)"));
+    db::Query insert;
+    insert.sql().add(QStringLiteral("INSERT INTO t VALUES (:s, :i, :f, :ts)"));
+    const QDateTime when(QDate(2024, 12, 31), QTime(23, 59, 58));
+    insert.paramByName(QStringLiteral("s")).setAsString(QStringLiteral("Coxão mole"));
+    insert.paramByName(QStringLiteral("i")).setAsInteger(7);
+    insert.paramByName(QStringLiteral("f")).setAsFloat(1.25);
+    insert.paramByName(QStringLiteral("ts")).setAsDateTime(when);
+    insert.execSql();
+    insert.paramByName(QStringLiteral("s")).clear();
+    insert.paramByName(QStringLiteral("i")).clear();
+    insert.paramByName(QStringLiteral("f")).clear();
+    insert.paramByName(QStringLiteral("ts")).clear();
+    insert.execSql();
+
+    db::Query q;
+    q.sql().add(QStringLiteral("SELECT s, i, f, ts FROM t ORDER BY i DESC"));
+    q.open();
+    EXPECT_EQ(q.fieldByName(QStringLiteral("s")).asString(), QStringLiteral("Coxão mole"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("i")).asInteger(), 7);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("f")).asFloat(), 1.25);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("ts")).asDateTime(), when);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("ts")).dataType(), db::FieldType::DateTime);
+    q.next();
+    ASSERT_FALSE(q.eof());
+    for (int c = 0; c < q.fieldCount(); ++c)
+        EXPECT_TRUE(q.field(c).isNull()) << c;
+    q.next();
+    EXPECT_TRUE(q.eof());
+}
+
+TEST_P(QueryTest, ReopeningTheSameTextReusesThePreparedStatement)
 {
     db::Query q;
     q.sql().add(QStringLiteral("SELECT NOME FROM ITEM WHERE ID = :id"));
     q.paramByName("id").setAsInteger(1);
     q.open();
-    const int prepared = host.preparedStatements();
+    const int prepared = preparedStatements();
     for (int id : {3, 2, 1, 3}) {
         q.close();
         q.paramByName("id").setAsInteger(id);
         q.open();
-        EXPECT_EQ(host.preparedStatements(), prepared);
+        EXPECT_EQ(preparedStatements(), prepared);
     }
     EXPECT_EQ(q.fieldByName("NOME").asString(), QStringLiteral("Acém"));
 
@@ -136,7 +228,7 @@ TEST_F(QueryTest, ReopeningTheSameTextReusesThePreparedStatement)
     EXPECT_EQ(q.fieldByName("X").asString(), QStringLiteral("Acém!"));
 }
 
-TEST_F(QueryTest, EmptyResultAndExecSql)
+TEST_P(QueryTest, EmptyResultAndExecSql)
 {
     db::Query q;
     q.sql().add(QStringLiteral("SELECT * FROM ITEM WHERE ID < 0"));
@@ -156,25 +248,33 @@ TEST_F(QueryTest, EmptyResultAndExecSql)
     EXPECT_EQ(q.fieldByName("C").asInteger(), 2);
 }
 
-TEST_F(QueryTest, FailuresCarryTheDatabaseTextAndTheStatement)
+TEST_P(QueryTest, FailuresCarryTheDatabaseTextAndTheStatement)
 {
-    db::Query q;
-    q.sql().add(QStringLiteral("SELECT NOPE FROM ITEM"));
-    try {
-        q.open();
-        FAIL() << "no error";
-    } catch (const db::DatabaseError &e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("NOPE"))) << e.message().toStdString();
-        EXPECT_EQ(e.statement(), QStringLiteral("SELECT NOPE FROM ITEM"));
+    const struct
+    {
+        QString sql;
+        QString named; // what the database's text names
+    } cases[] = {{QStringLiteral("SELECT NOPE FROM ITEM"), QStringLiteral("NOPE")},
+                 {QStringLiteral("SELECT * FROM nowhere"), QStringLiteral("nowhere")}};
+    for (const auto &c : cases) {
+        db::Query q;
+        q.sql().add(c.sql);
+        try {
+            q.open();
+            ADD_FAILURE() << "opened: " << c.sql.toStdString();
+        } catch (const db::DatabaseError &e) {
+            EXPECT_TRUE(e.message().contains(c.named)) << e.message().toStdString();
+            EXPECT_EQ(e.statement(), c.sql);
+        }
+        EXPECT_FALSE(q.active());
     }
-    EXPECT_FALSE(q.active());
 
     db::Query unknown(QStringLiteral("Other_Base"));
     unknown.sql().add(QStringLiteral("SELECT 1"));
     EXPECT_THROW(unknown.open(), db::DatabaseError);
 }
 
-TEST_F(QueryTest, AfterOpenSeesTheRows)
+TEST_P(QueryTest, AfterOpenSeesTheRows)
 {
     db::Query q;
     q.sql().add(QStringLiteral("SELECT ROWID, NOME FROM ITEM"));
@@ -184,17 +284,36 @@ TEST_F(QueryTest, AfterOpenSeesTheRows)
     EXPECT_TRUE(q.field(1).visible());
 }
 
-} // namespace
-
-namespace {
-TEST_F(QueryTest, OnlyOneStatementPerText)
+TEST_P(QueryTest, OnlyOneStatementPerText)
 {
     db::Query q;
     q.sql().add(QStringLiteral("DELETE FROM ITEM WHERE ID = 1; DELETE FROM ITEM"));
     EXPECT_THROW(q.execSql(), db::DatabaseError);
     q.sql().clear();
-    q.sql().add(QStringLiteral("SELECT COUNT(*) C FROM ITEM; /* trailing note */"));
+    q.sql().add(QStringLiteral("SELECT COUNT(*) C FROM ITEM"));
     q.open();
-    EXPECT_EQ(q.fieldByName("C").asInteger(), 3);
+    EXPECT_EQ(q.fieldByName("C").asInteger(), 3); // neither statement ran
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, QueryTest,
+                         ::testing::Values(Backend{"Sqlite", db::BackendKind::Sqlite},
+                                           Backend{"Odbc", db::BackendKind::Odbc}),
+                         [](const ::testing::TestParamInfo<Backend> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// The embedded database stands in for the host's: it reads as the host's database reads what
+// the ODBC driver of the tests passes on as it stands.
+TEST(SqliteQuery, EmptyTextIsNullAndANoteMayFollowTheStatement)
+{
+    RawDb host;
+    db::Database database{QStringLiteral("Data_Base"), db::BackendKind::Sqlite};
+    database.attach(host.handle());
+    db::Query q;
+    q.sql().add(QStringLiteral("SELECT :e E; /* trailing note */"));
+    q.paramByName("e").setAsString(QString()); // the host's database has no empty strings
+    q.open();
+    EXPECT_TRUE(q.fieldByName("E").isNull());
+}
+
 } // namespace

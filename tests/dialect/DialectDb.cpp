@@ -30,43 +30,11 @@ void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
     }
 }
 
-QVariant columnValue(sqlite3_stmt *stmt, int column)
-{
-    switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER:
-        return qint64(sqlite3_column_int64(stmt, column));
-    case SQLITE_FLOAT:
-        return sqlite3_column_double(stmt, column);
-    case SQLITE_NULL:
-        return {};
-    default:
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
-                                 sqlite3_column_bytes(stmt, column));
-    }
-}
-
 } // namespace
 
 DialectDb::DialectDb()
 {
-    if (sqlite3_open(":memory:", &m_db) != SQLITE_OK)
-        throw SqlError("cannot open an in-memory database");
-    hostdb::installDialect(m_db);
-}
-
-DialectDb::~DialectDb()
-{
-    sqlite3_close_v2(m_db);
-}
-
-void DialectDb::execRaw(const char *sql)
-{
-    char *message = nullptr;
-    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        const std::string text = message ? message : "error";
-        sqlite3_free(message);
-        throw SqlError(text);
-    }
+    hostdb::installDialect(handle());
 }
 
 Rows DialectDb::query(const QString &oracleSql, const QVariantList &params)
@@ -75,8 +43,8 @@ Rows DialectDb::query(const QString &oracleSql, const QVariantList &params)
     int nextParam = 0;
     for (const std::string &sql : hostdb::translate(oracleSql)) {
         sqlite3_stmt *raw = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.c_str(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
-            throw SqlError(sqlite3_errmsg(m_db));
+        if (sqlite3_prepare_v2(handle(), sql.c_str(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
+            throw SqlError(sqlite3_errmsg(handle()));
         const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> stmt(raw, sqlite3_finalize);
         for (int i = 1; i <= sqlite3_bind_parameter_count(raw); ++i)
             bindValue(raw, i, params.value(nextParam++));
@@ -87,11 +55,11 @@ Rows DialectDb::query(const QString &oracleSql, const QVariantList &params)
         while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
             QVariantList row;
             for (int c = 0; c < sqlite3_column_count(raw); ++c)
-                row << columnValue(raw, c);
+                row << RawDb::columnValue(raw, c);
             result.rows << row;
         }
         if (rc != SQLITE_DONE)
-            throw SqlError(sqlite3_errmsg(m_db));
+            throw SqlError(sqlite3_errmsg(handle()));
     }
     return result;
 }

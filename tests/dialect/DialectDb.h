@@ -1,11 +1,11 @@
 #pragma once
 
+#include "RawDb.h"
+
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 #include <stdexcept>
-
-struct sqlite3;
 
 namespace dialecttest {
 
@@ -21,20 +21,17 @@ struct SqlError : std::runtime_error
     using std::runtime_error::runtime_error;
 };
 
-// An in-memory connection that speaks the host's dialect. Statements go through
+// The shared test database in memory, speaking the host's dialect. Statements go through
 // hostdb::translate the way the backend sends them: '?' marks spread over the translated
 // statements in order, the rows of the last one are the result.
 class DialectDb
 {
 public:
     DialectDb();
-    ~DialectDb();
-    DialectDb(const DialectDb &) = delete;
-    DialectDb &operator=(const DialectDb &) = delete;
 
-    sqlite3 *handle() const { return m_db; }
+    sqlite3 *handle() const { return m_raw.handle(); }
 
-    void execRaw(const char *sql); // plain SQLite, for fixtures
+    void execRaw(const char *sql) { m_raw.exec(QString::fromUtf8(sql)); } // plain SQLite
 
     // Empty text and null bind as NULL; qint64/int, double and QString as themselves.
     Rows query(const QString &oracleSql, const QVariantList &params = {});
@@ -43,7 +40,7 @@ public:
     Rows queryNamed(const QString &oracleSql, const QVariantMap &params);
 
 private:
-    sqlite3 *m_db = nullptr;
+    RawDb m_raw{QStringLiteral(":memory:")};
 };
 
 } // namespace dialecttest

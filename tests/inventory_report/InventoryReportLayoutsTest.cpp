@@ -283,7 +283,6 @@ TEST_F(InventoryReportTest, PageAndOutputSettings)
         EXPECT_EQ(layout->margins().bottom, 8.89);
         EXPECT_EQ(layout->printerSettings().jobName, QStringLiteral("Report"));
         EXPECT_TRUE(layout->allowPrintToFile());
-        EXPECT_EQ(layout->defaultFileFormat(), QStringLiteral("PDF"));
         EXPECT_EQ(layout->defaultFileName(), QStringLiteral("($MyDocuments)\\Report.pdf"));
         EXPECT_EQ(layout->groups().size(), 1u);
         EXPECT_EQ(layout->groups().front()->breakField(), QStringLiteral("ID_INVENTARIO_PRODUTO"));

@@ -1,4 +1,5 @@
 #include "OdbcTestSupport.h"
+#include "TestSupport.h"
 #include "db/DbError.h"
 #include "db/odbc/OdbcBackend.h"
 
@@ -22,7 +23,7 @@ void insertThroughAdoptedConnection(SQLHDBC host, int id)
 
 TEST(OdbcAdopt, HostConnectionStaysOpenAndUsableAfterOursIsGone)
 {
-    odbctest::HostConnection host(odbctest::newConnectionString());
+    odbctest::HostConnection host(testsupport::newOdbcConnectionString());
     ASSERT_TRUE(host.exec("CREATE TABLE t (id INTEGER)"));
     insertThroughAdoptedConnection(host.dbc(), 1);
     insertThroughAdoptedConnection(host.dbc(), 2);
@@ -33,7 +34,7 @@ TEST(OdbcAdopt, HostConnectionStaysOpenAndUsableAfterOursIsGone)
 
 TEST(OdbcAdopt, SharesTheHostTransactionAndNeverEndsIt)
 {
-    odbctest::HostConnection host(odbctest::newConnectionString());
+    odbctest::HostConnection host(testsupport::newOdbcConnectionString());
     ASSERT_TRUE(host.exec("CREATE TABLE t (id INTEGER)"));
     host.setAutocommit(false);
     ASSERT_TRUE(host.exec("INSERT INTO t (id) VALUES (1)"));
@@ -55,7 +56,7 @@ TEST(OdbcAdopt, SharesTheHostTransactionAndNeverEndsIt)
 TEST(OdbcAdopt, AHostOnOdbc2GetsDatesAndTimestampsAlike)
 {
     // An ODBC 2 application sees the old type codes (SQL_DATE, SQL_TIMESTAMP).
-    odbctest::HostConnection host(odbctest::newConnectionString(), true, SQL_OV_ODBC2);
+    odbctest::HostConnection host(testsupport::newOdbcConnectionString(), true, SQL_OV_ODBC2);
     ASSERT_TRUE(host.exec("CREATE TABLE t (d DATE, ts TIMESTAMP)"));
     ASSERT_TRUE(host.exec("INSERT INTO t VALUES ('2024-03-15', '2024-03-15 10:11:12')"));
     auto conn = db::odbc::adopt(host.dbc());

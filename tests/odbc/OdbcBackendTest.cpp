@@ -1,5 +1,6 @@
 #include "db/odbc/OdbcBackend.h"
 #include "OdbcTestSupport.h"
+#include "TestSupport.h"
 #include "db/DbError.h"
 #include "db/odbc/OdbcStatement.h"
 
@@ -13,7 +14,7 @@ namespace {
 class OdbcBackend : public ::testing::Test
 {
 protected:
-    void SetUp() override { conn = db::odbc::connect(odbctest::newConnectionString()); }
+    void SetUp() override { conn = db::odbc::connect(testsupport::newOdbcConnectionString()); }
 
     // Prepares, binds and runs; the caller reads the rows.
     std::unique_ptr<db::Statement> run(const QString &sql, const QVariantList &params = {})

@@ -1,16 +1,8 @@
 #include "OdbcTestSupport.h"
 
-#include "TestSupport.h"
-
 #include <sqlext.h>
 
 namespace odbctest {
-
-QString newConnectionString()
-{
-    return QStringLiteral("DRIVER={SumarioSQLite3};Database=%1/odbc.db;")
-        .arg(testsupport::tempDir());
-}
 
 HostConnection::HostConnection(const QString &connectionString, bool connect, SQLULEN odbcVersion)
 {

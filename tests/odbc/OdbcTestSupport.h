@@ -5,9 +5,6 @@
 
 namespace odbctest {
 
-// A fresh SQLite file reached through the private driver registration of the build tree.
-QString newConnectionString();
-
 // The host's side of a hand-over: a connection opened with the plain ODBC API, as the ERP
 // would open it, and the few calls the tests make on it behind our back.
 class HostConnection

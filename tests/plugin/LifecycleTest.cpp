@@ -5,6 +5,7 @@
 #include "forms/AppExceptions.h"
 #include "plugin/PluginLibrary.h"
 #include "plugin/U_Datamodule_Library.h"
+#include "report/SpareBlocks.h"
 #include "reports/inventory_summary/U_RSumarioInventarioFisico.h"
 #include "search/U_PesquisaGlobal5.h"
 
@@ -56,6 +57,7 @@ TEST_F(LifecycleTest, StartUpCreatesTheSharedObjectsAndTouchesNoDatabase)
     EXPECT_EQ(DataModule_Library->Database1.paramValue(u"SERVER NAME"),
               QStringLiteral("/no/such/folder/host.db"));
     EXPECT_EQ(base::formatSettings().shortDateFormat, QStringLiteral("dd/mm/yyyy"));
+    EXPECT_EQ(report::SpareBlocks::installed(), &context().spareBlocks);
     EXPECT_TRUE(libraryApplication().ownedObjects().empty()); // no report window yet
     EXPECT_FALSE(libraryApplication().createdApplication());  // the host's is used
     EXPECT_TRUE(dialogs.messages.empty());
@@ -83,6 +85,8 @@ TEST_F(LifecycleTest, LibExitFreesTheSharedObjectsInCreationOrderAndLeavesTheHos
     EXPECT_EQ(freed, order);
     EXPECT_EQ(clearedBeforeFreed, order);
     EXPECT_EQ(runningContext(), nullptr);
+    // Reports that outlive the plug-in (a non-modal window until the unload) free their pages.
+    EXPECT_EQ(report::SpareBlocks::installed(), nullptr);
     EXPECT_TRUE(libraryApplication().ownedObjects().empty());
     EXPECT_NO_THROW(host.exec(QStringLiteral("INSERT INTO QUELA_FIS__EMPRESA VALUES (1, 'A')")));
     EXPECT_TRUE(host.close()) << "statements left open on the host's connection";

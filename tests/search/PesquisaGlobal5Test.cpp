@@ -7,6 +7,7 @@
 #include "forms/Dialogs.h"
 #include "forms/QueryModel.h"
 #include "hostdb/SampleData.h"
+#include "plugin/PluginLibrary.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <optional>
 
 namespace {
 
@@ -39,13 +41,20 @@ void activate(QWidget &window)
 class PesquisaTest : public ::testing::Test
 {
 protected:
-    searchtest::HostFile host;
-    std::unique_ptr<search::TF_PesquisaGlobal5> f{forms::createForm<search::TF_PesquisaGlobal5>()};
+    searchtest::ItemFile host{true};
+    std::optional<RawDb> sample; // a second host database, outliving the plug-in's use of it
+    search::TF_PesquisaGlobal5 *f = nullptr;
     QStringList errors;
     int shown = 0;
 
+    // The plug-in started on the host's database as the host starts it; the search dialog is the
+    // one start-up created.
     void SetUp() override
     {
+        plugin::startUp();
+        plugin::DBSync(host.db);
+        f = search::F_PesquisaGlobal5;
+        ASSERT_NE(f, nullptr);
         forms::setExceptionHandler(
             [this](const std::exception_ptr &e) { errors.append(forms::exceptionText(e)); });
     }
@@ -53,6 +62,8 @@ protected:
     {
         forms::setDialogScript({});
         forms::setExceptionHandler({});
+        plugin::LibExit();
+        plugin::unload();
     }
 
     // Runs one lookup; `user` acts while the dialog shows, as the user would.
@@ -394,11 +405,11 @@ TEST_F(PesquisaTest, EscEnterAndTheCloseBoxInARealModalLoop)
 {
     QTimer failsafe;
     failsafe.setSingleShot(true);
-    QObject::connect(&failsafe, &QTimer::timeout, f.get(), &QDialog::reject);
+    QObject::connect(&failsafe, &QTimer::timeout, f, &QDialog::reject);
 
     const auto modal = [&](const std::function<void()> &user, search::pgStyle style) {
         failsafe.start(5000);
-        QTimer::singleShot(0, f.get(), [&] {
+        QTimer::singleShot(0, f, [&] {
             activate(*f);
             user();
         });
@@ -454,9 +465,8 @@ TEST_F(PesquisaTest, PriceTableLookupOnTheSampleDatabase)
 {
     const QString path = testsupport::tempDir() + QStringLiteral("/sample.db");
     hostdb::createSampleDatabase(path, QStringLiteral("senha"), {20, 100, 1});
-    host.database.close(); // Data_Base now logs in to the sample instead
-    host.database.params = QStringList{QStringLiteral("SERVER NAME=") + path};
-    host.database.open();
+    sample.emplace(path);
+    plugin::DBSync(sample->handle()); // the host hands over its session on the sample
 
     const QString sql = QStringLiteral(
         "SELECT /*PRG# 6089*/ Numero_Tabela \"Número Tabela\", descricao \"Descrição\" "

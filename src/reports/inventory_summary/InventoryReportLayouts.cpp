@@ -136,9 +136,7 @@ void setUpPage(report::Report &layout, report::Pipeline &rows)
     layout.printerSettings() = report::PrinterSettings{};
     layout.printerSettings().jobName = QStringLiteral("Report");
     layout.setAllowPrintToFile(true);
-    layout.setDefaultFileFormat(QStringLiteral("PDF"));
     layout.setDefaultFileName(QStringLiteral("($MyDocuments)\\Report.pdf"));
-    layout.pdfSettings() = report::PdfSettings{true, false, 25};
     layout.setNoDataBehaviour(report::NoDataBehaviour::BlankPage);
     layout.setPipeline(&rows);
 }
