@@ -43,4 +43,35 @@ template <auto Body, class... Args> int guardedMethod(Args... args) noexcept
     }
 }
 
+// An eponymous-only table-valued module (no CREATE VIRTUAL TABLE) with every method behind the
+// guard.
+template <auto Connect, auto BestIndex, auto Disconnect, auto Open, auto Close, auto Filter,
+          auto Next, auto Eof, auto Column, auto Rowid>
+sqlite3_module eponymousModule()
+{
+    sqlite3_module module{};
+    module.xConnect = guardedMethod<Connect>;
+    module.xBestIndex = guardedMethod<BestIndex>;
+    module.xDisconnect = guardedMethod<Disconnect>;
+    module.xOpen = guardedMethod<Open>;
+    module.xClose = guardedMethod<Close>;
+    module.xFilter = guardedMethod<Filter>;
+    module.xNext = guardedMethod<Next>;
+    module.xEof = guardedMethod<Eof>;
+    module.xColumn = guardedMethod<Column>;
+    module.xRowid = guardedMethod<Rowid>;
+    return module;
+}
+
+// Drops a module. Dropping only queues the disconnect of a table that a statement has used;
+// SQLite runs it at the next prepare. Run it now, while this code is still loaded: the host's
+// next call (or its close) may come after the library is gone.
+inline void dropModule(sqlite3 *db, const char *name)
+{
+    sqlite3_create_module_v2(db, name, nullptr, nullptr, nullptr);
+    sqlite3_stmt *flush = nullptr;
+    sqlite3_prepare_v2(db, "SELECT 1", -1, &flush, nullptr);
+    sqlite3_finalize(flush);
+}
+
 } // namespace hostdb

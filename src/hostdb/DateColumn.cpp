@@ -104,23 +104,8 @@ int xRowid(sqlite3_vtab_cursor *, sqlite3_int64 *rowid)
     return SQLITE_OK;
 }
 
-sqlite3_module makeModule()
-{
-    sqlite3_module module{};
-    module.xConnect = guardedMethod<xConnect>;
-    module.xBestIndex = guardedMethod<xBestIndex>;
-    module.xDisconnect = guardedMethod<xDisconnect>;
-    module.xOpen = guardedMethod<xOpen>;
-    module.xClose = guardedMethod<xClose>;
-    module.xFilter = guardedMethod<xFilter>;
-    module.xNext = guardedMethod<xNext>;
-    module.xEof = guardedMethod<xEof>;
-    module.xColumn = guardedMethod<xColumn>;
-    module.xRowid = guardedMethod<xRowid>;
-    return module;
-}
-
-const sqlite3_module kModule = makeModule();
+const sqlite3_module kModule = eponymousModule<xConnect, xBestIndex, xDisconnect, xOpen, xClose,
+                                               xFilter, xNext, xEof, xColumn, xRowid>();
 
 } // namespace
 
@@ -131,11 +116,7 @@ void installDateColumn(sqlite3 *db)
 
 void uninstallDateColumn(sqlite3 *db)
 {
-    sqlite3_create_module_v2(db, kDateColumnModule, nullptr, nullptr, nullptr);
-    // As for every module: the queued disconnect runs now, while this code is loaded.
-    sqlite3_stmt *flush = nullptr;
-    sqlite3_prepare_v2(db, "SELECT 1", -1, &flush, nullptr);
-    sqlite3_finalize(flush);
+    dropModule(db, kDateColumnModule);
 }
 
 } // namespace hostdb

@@ -195,24 +195,8 @@ int xRowid(sqlite3_vtab_cursor *base, sqlite3_int64 *rowid)
     return SQLITE_OK;
 }
 
-sqlite3_module makeModule()
-{
-    sqlite3_module module{};
-    module.xCreate = nullptr; // eponymous only: no CREATE VIRTUAL TABLE
-    module.xConnect = guardedMethod<xConnect>;
-    module.xBestIndex = guardedMethod<xBestIndex>;
-    module.xDisconnect = guardedMethod<xDisconnect>;
-    module.xOpen = guardedMethod<xOpen>;
-    module.xClose = guardedMethod<xClose>;
-    module.xFilter = guardedMethod<xFilter>;
-    module.xNext = guardedMethod<xNext>;
-    module.xEof = guardedMethod<xEof>;
-    module.xColumn = guardedMethod<xColumn>;
-    module.xRowid = guardedMethod<xRowid>;
-    return module;
-}
-
-const sqlite3_module kModule = makeModule();
+const sqlite3_module kModule = eponymousModule<xConnect, xBestIndex, xDisconnect, xOpen, xClose,
+                                               xFilter, xNext, xEof, xColumn, xRowid>();
 
 } // namespace
 
@@ -223,13 +207,7 @@ void installSaldoAnterior(sqlite3 *db)
 
 void uninstallSaldoAnterior(sqlite3 *db)
 {
-    sqlite3_create_module_v2(db, kSaldoAnteriorModule, nullptr, nullptr, nullptr);
-    // Dropping the module only queues the disconnect of a table that a statement has used;
-    // SQLite runs it at the next prepare. Run it now, while this code is still loaded: the
-    // host's next call (or its close) may come after the library is gone.
-    sqlite3_stmt *flush = nullptr;
-    sqlite3_prepare_v2(db, "SELECT 1", -1, &flush, nullptr);
-    sqlite3_finalize(flush);
+    dropModule(db, kSaldoAnteriorModule);
 }
 
 } // namespace hostdb
