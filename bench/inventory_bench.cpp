@@ -97,8 +97,7 @@ void batchPdf(const QString &pdfFile)
     db::Query caixas;
     for (const QString &line : inventory_summary::kCaixasSql)
         caixas.sql().add(line);
-    caixas.paramByName(QStringLiteral("ID_INVENTARIO_PRODUTO")).setAsFloat(-1);
-    caixas.open();
+    inventory_summary::abreCaixas(caixas, -1);
     qint64 databaseNs = timer.nsecsElapsed();
 
     report::QueryDataSource relatorioRows(relatorio);
@@ -109,9 +108,7 @@ void batchPdf(const QString &pdfFile)
     labels.reopen = [&](double line) {
         QElapsedTimer t;
         t.start();
-        caixas.close();
-        caixas.paramByName(QStringLiteral("ID_INVENTARIO_PRODUTO")).setAsFloat(line);
-        caixas.open();
+        inventory_summary::abreCaixas(caixas, line);
         labelQueriesNs += t.nsecsElapsed();
     };
     InventoryReportLayouts layouts(relatorioRows, caixasRows, labels);
@@ -166,10 +163,8 @@ double databaseFloorMs()
     for (; !relatorio.eof(); relatorio.next()) {
         for (int i = 0; i < relatorio.fieldCount(); ++i)
             relatorio.field(i).asVariant();
-        caixas.close();
-        caixas.paramByName(QStringLiteral("ID_INVENTARIO_PRODUTO"))
-            .setAsFloat(relatorio.fieldByName(QStringLiteral("ID_INVENTARIO_PRODUTO")).asFloat());
-        caixas.open();
+        inventory_summary::abreCaixas(
+            caixas, relatorio.fieldByName(QStringLiteral("ID_INVENTARIO_PRODUTO")).asFloat());
         fetchAll(caixas);
     }
     return ms(timer.nsecsElapsed());

@@ -217,9 +217,7 @@ TEST_F(InventorySummaryTest, LabelQueryListsTheBoxesOfOneLine)
     for (const QString &line : inventory_summary::kCaixasSql)
         caixas.sql().add(line);
     auto boxes = [&](double line) {
-        caixas.close();
-        caixas.paramByName(QStringLiteral("ID_INVENTARIO_PRODUTO")).setAsFloat(line);
-        caixas.open();
+        inventory_summary::abreCaixas(caixas, line);
         QStringList found;
         for (; !caixas.eof(); caixas.next()) {
             found.append(caixas.fieldByName(QStringLiteral("NUMERO_CAIXA")).asString() + u'=' +

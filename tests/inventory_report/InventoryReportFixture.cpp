@@ -1,7 +1,7 @@
 #include "InventoryReportFixture.h"
 
-#include "RawDb.h"
 #include "../hostdb/ReportFixture.h"
+#include "RawDb.h"
 #include "base/FormatSettings.h"
 #include "hostdb/OracleDialect.h"
 #include "reports/inventory_summary/ReportQueries.h"
@@ -63,9 +63,7 @@ void InventoryReportTest::SetUp()
     labels.wanted = [this] { return labelsWanted; };
     labels.reopen = [this](double line) {
         reopened << line;
-        Q_Caixas->close();
-        Q_Caixas->paramByName(QStringLiteral("ID_INVENTARIO_PRODUTO")).setAsFloat(line);
-        Q_Caixas->open();
+        inventory_summary::abreCaixas(*Q_Caixas, line);
     };
     layouts = std::make_unique<inventory_summary::InventoryReportLayouts>(*DS_Relatorio, *DS_Caixas,
                                                                           labels);
@@ -86,9 +84,7 @@ void InventoryReportTest::openData(int inventory, int basis, double table)
     Q_Relatorio->paramByName(QStringLiteral("p_custo")).setAsInteger(basis);
     Q_Relatorio->paramByName(QStringLiteral("p_tabela_preco_estoque")).setAsFloat(table);
     Q_Relatorio->open();
-    Q_Caixas->close();
-    Q_Caixas->paramByName(QStringLiteral("ID_INVENTARIO_PRODUTO")).setAsFloat(-1);
-    Q_Caixas->open();
+    inventory_summary::abreCaixas(*Q_Caixas, -1);
 }
 
 void InventoryReportTest::print(int inventory, int basis, double table)

@@ -69,17 +69,12 @@ void writeQtReference(const QString &pdf)
     db::Query caixas;
     for (const QString &line : inventory_summary::kCaixasSql)
         caixas.sql().add(line);
-    caixas.paramByName(QStringLiteral("ID_INVENTARIO_PRODUTO")).setAsFloat(-1);
-    caixas.open();
+    inventory_summary::abreCaixas(caixas, -1);
     report::QueryDataSource relatorioRows(relatorio);
     report::QueryDataSource caixasRows(caixas);
     inventory_summary::InventoryReportLayouts::Labels labels;
     labels.wanted = [] { return true; };
-    labels.reopen = [&caixas](double line) {
-        caixas.close();
-        caixas.paramByName(QStringLiteral("ID_INVENTARIO_PRODUTO")).setAsFloat(line);
-        caixas.open();
-    };
+    labels.reopen = [&caixas](double line) { inventory_summary::abreCaixas(caixas, line); };
     inventory_summary::InventoryReportLayouts layouts(relatorioRows, caixasRows, labels);
     report::writePdfThroughQt(layouts.ppReport, pdf, report::PrintRun::Fresh);
 }

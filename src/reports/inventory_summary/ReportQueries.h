@@ -25,6 +25,9 @@ enum PriceBasis {
 // tabelaPreco is the stock price table's key, used by basis 2 only.
 void abreRelatorio(db::Query &relatorio, double idInventario, PriceBasis base, double tabelaPreco);
 
+// (Re)opens the label query (its statement is kCaixasSql) on one product line; -1 reads nothing.
+void abreCaixas(db::Query &caixas, double idInventarioProduto);
+
 // clang-format off
 // The statements stay one line per line of text, exactly as sent.
 

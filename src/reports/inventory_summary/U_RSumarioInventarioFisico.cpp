@@ -402,9 +402,7 @@ void TF_RSumarioInventarioFisico::VisualizaImprime(QObject *Sender)
 
 void TF_RSumarioInventarioFisico::AbreCaixas(double idInventarioProduto)
 {
-    Q_Caixas.close();
-    Q_Caixas.paramByName(QStringLiteral("ID_INVENTARIO_PRODUTO")).setAsFloat(idInventarioProduto);
-    Q_Caixas.open();
+    abreCaixas(Q_Caixas, idInventarioProduto);
 }
 
 } // namespace inventory_summary
