@@ -1,9 +1,12 @@
 #include "HostSession.h"
 
+#include <cctype>
+#include <cstdlib>
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <strings.h>
 
 namespace {
 
@@ -28,6 +31,20 @@ void checkOdbc(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const char *wha
 {
     if (!SQL_SUCCEEDED(rc))
         throw std::runtime_error(std::string(what) + ": " + odbcDiagnostics(type, handle));
+}
+
+bool saysHostDatabase(const std::string &connectionString)
+{
+    const char *setting = std::getenv("SUMARIO_ODBC_SERVER");
+    if (setting && strcasecmp(setting, "hostdb") == 0)
+        return true;
+    std::string pairs = ";";
+    for (const char c : connectionString) {
+        if (!std::isspace(static_cast<unsigned char>(c)))
+            pairs += char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    pairs += ';';
+    return pairs.find(";sumarioserver=hostdb;") != std::string::npos;
 }
 
 } // namespace
@@ -58,6 +75,7 @@ void HostSession::openOdbc(const std::string &connectionString)
     checkOdbc(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc), SQL_HANDLE_ENV, env,
               "cannot allocate an ODBC connection");
     m_odbcDbc = dbc;
+    m_odbcHostDatabase = saysHostDatabase(connectionString);
     std::string in = connectionString;
     checkOdbc(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR *>(in.data()),
                                SQLSMALLINT(in.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
@@ -101,8 +119,11 @@ void HostSession::writeHandOver(const std::vector<std::pair<std::string, std::st
                              nullptr);
             SQLBindParameter(stmt, 3, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, valueText.size(), 0,
                              valueText.data(), 0, &valueLength);
-            std::string sql =
-                "insert into quela.quela_session (name, n_value, c_value) values (?, ?, ?)";
+            // The embedded host database names the host's schema.table schema__table.
+            std::string sql = m_odbcHostDatabase ? "insert into QUELA__QUELA_SESSION (name, "
+                                                   "n_value, c_value) values (?, ?, ?)"
+                                                 : "insert into quela.quela_session (name, "
+                                                   "n_value, c_value) values (?, ?, ?)";
             const SQLRETURN rc =
                 SQLExecDirect(stmt, reinterpret_cast<SQLCHAR *>(sql.data()), SQL_NTS);
             const std::string error =

@@ -224,6 +224,8 @@ int run(const Options &options)
         session.openOdbc(options.odbc);
         // The library's connection speaks to whatever the host hands over.
         setenv("SUMARIO_DB_BACKEND", "odbc", 1);
+        if (session.odbcServerIsHostDatabase())
+            setenv("SUMARIO_ODBC_SERVER", "hostdb", 1);
     }
     const bool batch = !options.pdf.empty();
     for (int cycle = 1; cycle <= options.cycles; ++cycle) {
