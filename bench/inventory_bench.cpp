@@ -21,6 +21,13 @@
 //   figure visualiza_first_page_20_ms    the same for a 20-product inventory
 //   figure visualiza_after_queries_20_ms
 //   ratio  first_page_after_queries_vs_20_products (target <= 2)
+//   figure batch_pdf_odbc_ms             the batch PDF with the same statements through the
+//                                        driver manager and the SQLite ODBC driver (the host
+//                                        objects loaded as its extension)
+//   figure batch_pdf_sqlite_ms           the same on the SQLite backend, alternating with it
+//   figure odbc_driver_manager_ms        what the database floor takes more through the driver
+//                                        manager and the driver than on the SQLite backend
+//   ratio  batch_pdf_odbc_vs_sqlite      (target <= 1.3; medians of three adjacent pairs)
 //
 // Usage: bench_inventory_bench [products=5000] [labels=400000]
 
@@ -283,6 +290,52 @@ FirstPage medianOfPresses(int inventory)
     return runs[runs.size() / 2];
 }
 
+// The connection string that reaches the sample through the driver manager, with the build's
+// private driver registration.
+QString odbcConnectionString(const QString &database)
+{
+    const QString build = QCoreApplication::applicationDirPath() + QStringLiteral("/..");
+    qputenv("ODBCSYSINI", (build + QStringLiteral("/odbc")).toUtf8());
+    return QStringLiteral("DRIVER={SumarioSQLite3};Database=%1;LoadExt=%2/libquela_hostdb.so;"
+                          "SumarioServer=hostdb")
+        .arg(database, build);
+}
+
+void useBackend(db::Database &database, db::BackendKind kind, const QString &file)
+{
+    database.setBackendKind(kind);
+    database.params = {kind == db::BackendKind::Odbc
+                           ? QStringLiteral("CONNECTION STRING=") + odbcConnectionString(file)
+                           : QStringLiteral("SERVER NAME=") + file};
+    database.open();
+}
+
+void odbcAgainstSqlite(db::Database &database, const QString &big, const QTemporaryDir &dir)
+{
+    const QString pdf = dir.filePath(QStringLiteral("backend.pdf"));
+    useBackend(database, db::BackendKind::Odbc, big);
+    batchPdfMs(pdf); // the driver's first look at the file
+    std::vector<double> odbc, sqlite, ratios, odbcFloors, sqliteFloors;
+    for (int i = 0; i < 3; ++i) {
+        useBackend(database, db::BackendKind::Sqlite, big);
+        sqlite.push_back(batchPdfMs(pdf));
+        sqliteFloors.push_back(databaseFloorMs());
+        useBackend(database, db::BackendKind::Odbc, big);
+        odbc.push_back(batchPdfMs(pdf));
+        odbcFloors.push_back(databaseFloorMs());
+        ratios.push_back(odbc.back() / sqlite.back());
+        std::fprintf(stderr, "pair %d: odbc %.0f ms (floor %.0f), sqlite %.0f ms (floor %.0f)\n", i,
+                     odbc.back(), odbcFloors.back(), sqlite.back(), sqliteFloors.back());
+    }
+    database.close();
+    for (auto *values : {&odbc, &sqlite, &ratios, &odbcFloors, &sqliteFloors})
+        std::sort(values->begin(), values->end());
+    figure("batch_pdf_odbc_ms", odbc[1], "ms");
+    figure("batch_pdf_sqlite_ms", sqlite[1], "ms");
+    figure("odbc_driver_manager_ms", odbcFloors[1] - sqliteFloors[1], "ms");
+    std::printf("ratio batch_pdf_odbc_vs_sqlite %.2f\n", ratios[1]);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -340,5 +393,7 @@ int main(int argc, char **argv)
     figure("visualiza_after_queries_20_ms", few.queriesMs, "ms");
     std::printf("ratio first_page_after_queries_vs_20_products %.2f\n",
                 few.queriesMs > 0 ? large.queriesMs / few.queriesMs : 0.0);
+
+    odbcAgainstSqlite(database, big, dir);
     return 0;
 }

@@ -135,6 +135,44 @@ void HostSession::writeHandOver(const std::vector<std::pair<std::string, std::st
     }
 }
 
+long HostSession::handOverRowsLeft()
+{
+    const std::string embedded =
+        "SELECT COUNT(*) FROM QUELA__QUELA_SESSION WHERE NAME LIKE '*BDE*%'";
+    if (m_sqlite) {
+        sqlite3_stmt *stmt = nullptr;
+        long count = -1;
+        if (sqlite3_prepare_v2(m_sqlite, embedded.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            count = long(sqlite3_column_int64(stmt, 0));
+        sqlite3_finalize(stmt);
+        if (count < 0)
+            throw std::runtime_error(std::string("cannot read the hand-over rows: ") +
+                                     sqlite3_errmsg(m_sqlite));
+        return count;
+    }
+    auto *dbc = static_cast<SQLHDBC>(m_odbcDbc);
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    checkOdbc(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt), SQL_HANDLE_DBC, dbc,
+              "cannot read the hand-over rows");
+    std::string sql = m_odbcHostDatabase
+                          ? embedded
+                          : "select count(*) from quela.quela_session where name like '*BDE*%'";
+    SQLINTEGER count = -1;
+    SQLLEN indicator = 0;
+    SQLRETURN rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR *>(sql.data()), SQL_NTS);
+    if (SQL_SUCCEEDED(rc))
+        rc = SQLFetch(stmt);
+    if (SQL_SUCCEEDED(rc))
+        rc = SQLGetData(stmt, 1, SQL_C_SLONG, &count, 0, &indicator);
+    const std::string error =
+        SQL_SUCCEEDED(rc) ? std::string() : odbcDiagnostics(SQL_HANDLE_STMT, stmt);
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    if (!error.empty())
+        throw std::runtime_error("cannot read the hand-over rows: " + error);
+    return long(count);
+}
+
 void *HostSession::handle() const
 {
     return m_sqlite ? static_cast<void *>(m_sqlite) : m_odbcDbc;

@@ -27,6 +27,10 @@ public:
     // One row per parameter, named "*BDE*" + name, at positions 1, 2, ... in this order.
     void writeHandOver(const std::vector<std::pair<std::string, std::string>> &parameters);
 
+    // The hand-over rows still in the table, read on the host's own connection: a failure says
+    // the connection is no longer usable. Raises std::runtime_error.
+    long handOverRowsLeft();
+
     // The handle the library adopts: a sqlite3* or an SQLHDBC.
     void *handle() const;
 
