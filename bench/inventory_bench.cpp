@@ -21,8 +21,15 @@
 //   figure visualiza_first_page_20_ms    the same for a 20-product inventory
 //   figure visualiza_after_queries_20_ms
 //   ratio  first_page_after_queries_vs_20_products (target <= 2)
+//   figure batch_pdf_odbc_cpu_ms         the batch PDF with the same statements through the
+//                                        driver manager and the SQLite ODBC driver (the host
+//                                        objects loaded as its extension), CPU time
+//   figure batch_pdf_sqlite_cpu_ms       the same on the SQLite backend, alternating with it
+//   figure odbc_driver_manager_cpu_ms    what the database floor takes more through the driver
+//                                        manager and the driver than on the SQLite backend
+//   ratio  batch_pdf_odbc_vs_sqlite      (target <= 1.3; medians of five adjacent pairs)
 //
-// Usage: bench_inventory_bench [products=5000] [labels=400000]
+// Usage: bench_inventory_bench [products=5000] [labels=400000] [odbc: only the last four]
 
 #include "base/FormatSettings.h"
 #include "db/Database.h"
@@ -51,6 +58,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -283,6 +291,64 @@ FirstPage medianOfPresses(int inventory)
     return runs[runs.size() / 2];
 }
 
+// The connection string that reaches the sample through the driver manager, with the build's
+// private driver registration.
+QString odbcConnectionString(const QString &database)
+{
+    const QString build = QCoreApplication::applicationDirPath() + QStringLiteral("/..");
+    qputenv("ODBCSYSINI", (build + QStringLiteral("/odbc")).toUtf8());
+    return QStringLiteral("DRIVER={SumarioSQLite3};Database=%1;LoadExt=%2/libquela_hostdb.so;"
+                          "SumarioServer=hostdb")
+        .arg(database, build);
+}
+
+void useBackend(db::Database &database, db::BackendKind kind, const QString &file)
+{
+    database.setBackendKind(kind);
+    database.params = {kind == db::BackendKind::Odbc
+                           ? QStringLiteral("CONNECTION STRING=") + odbcConnectionString(file)
+                           : QStringLiteral("SERVER NAME=") + file};
+    database.open();
+}
+
+// CPU time of the whole process (the PDF device's thread included): on a machine shared with
+// other jobs the wall clock of a run scatters by a factor of two, its CPU time far less.
+template <class Run> double cpuMs(Run &&run)
+{
+    timespec start{}, end{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+    run();
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+    return (end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6;
+}
+
+void odbcAgainstSqlite(db::Database &database, const QString &big, const QTemporaryDir &dir)
+{
+    const QString pdf = dir.filePath(QStringLiteral("backend.pdf"));
+    useBackend(database, db::BackendKind::Odbc, big);
+    batchPdfMs(pdf); // the driver's first look at the file
+    std::vector<double> odbc, sqlite, ratios, odbcFloors, sqliteFloors;
+    for (int i = 0; i < 5; ++i) {
+        useBackend(database, db::BackendKind::Sqlite, big);
+        sqlite.push_back(cpuMs([&] { batchPdfMs(pdf); }));
+        sqliteFloors.push_back(cpuMs(databaseFloorMs));
+        useBackend(database, db::BackendKind::Odbc, big);
+        odbc.push_back(cpuMs([&] { batchPdfMs(pdf); }));
+        odbcFloors.push_back(cpuMs(databaseFloorMs));
+        ratios.push_back(odbc.back() / sqlite.back());
+        std::fprintf(stderr,
+                     "pair %d (CPU): odbc %.0f ms (floor %.0f), sqlite %.0f ms (floor %.0f)\n", i,
+                     odbc.back(), odbcFloors.back(), sqlite.back(), sqliteFloors.back());
+    }
+    database.close();
+    for (auto *values : {&odbc, &sqlite, &ratios, &odbcFloors, &sqliteFloors})
+        std::sort(values->begin(), values->end());
+    figure("batch_pdf_odbc_cpu_ms", odbc[2], "ms");
+    figure("batch_pdf_sqlite_cpu_ms", sqlite[2], "ms");
+    figure("odbc_driver_manager_cpu_ms", odbcFloors[2] - sqliteFloors[2], "ms");
+    std::printf("ratio batch_pdf_odbc_vs_sqlite %.2f\n", ratios[2]);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -302,6 +368,10 @@ int main(int argc, char **argv)
     const QString small = createSample(dir, "small.db", 20, 1600);
 
     hostdb::HostConnection database(QStringLiteral("Data_Base"), db::BackendKind::Sqlite);
+    if (argc > 3 && std::strcmp(argv[3], "odbc") == 0) {
+        odbcAgainstSqlite(database, big, dir);
+        return 0;
+    }
     database.params = {QStringLiteral("SERVER NAME=") + big};
     database.open();
     batchPdf(dir.filePath(QStringLiteral("summary.pdf")));
@@ -340,5 +410,7 @@ int main(int argc, char **argv)
     figure("visualiza_after_queries_20_ms", few.queriesMs, "ms");
     std::printf("ratio first_page_after_queries_vs_20_products %.2f\n",
                 few.queriesMs > 0 ? large.queriesMs / few.queriesMs : 0.0);
+
+    odbcAgainstSqlite(database, big, dir);
     return 0;
 }

@@ -1,9 +1,12 @@
 #include "HostSession.h"
 
+#include <cctype>
+#include <cstdlib>
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <strings.h>
 
 namespace {
 
@@ -28,6 +31,20 @@ void checkOdbc(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const char *wha
 {
     if (!SQL_SUCCEEDED(rc))
         throw std::runtime_error(std::string(what) + ": " + odbcDiagnostics(type, handle));
+}
+
+bool saysHostDatabase(const std::string &connectionString)
+{
+    const char *setting = std::getenv("SUMARIO_ODBC_SERVER");
+    if (setting && strcasecmp(setting, "hostdb") == 0)
+        return true;
+    std::string pairs = ";";
+    for (const char c : connectionString) {
+        if (!std::isspace(static_cast<unsigned char>(c)))
+            pairs += char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    pairs += ';';
+    return pairs.find(";sumarioserver=hostdb;") != std::string::npos;
 }
 
 } // namespace
@@ -58,6 +75,7 @@ void HostSession::openOdbc(const std::string &connectionString)
     checkOdbc(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc), SQL_HANDLE_ENV, env,
               "cannot allocate an ODBC connection");
     m_odbcDbc = dbc;
+    m_odbcHostDatabase = saysHostDatabase(connectionString);
     std::string in = connectionString;
     checkOdbc(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR *>(in.data()),
                                SQLSMALLINT(in.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
@@ -101,8 +119,11 @@ void HostSession::writeHandOver(const std::vector<std::pair<std::string, std::st
                              nullptr);
             SQLBindParameter(stmt, 3, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, valueText.size(), 0,
                              valueText.data(), 0, &valueLength);
-            std::string sql =
-                "insert into quela.quela_session (name, n_value, c_value) values (?, ?, ?)";
+            // The embedded host database names the host's schema.table schema__table.
+            std::string sql = m_odbcHostDatabase ? "insert into QUELA__QUELA_SESSION (name, "
+                                                   "n_value, c_value) values (?, ?, ?)"
+                                                 : "insert into quela.quela_session (name, "
+                                                   "n_value, c_value) values (?, ?, ?)";
             const SQLRETURN rc =
                 SQLExecDirect(stmt, reinterpret_cast<SQLCHAR *>(sql.data()), SQL_NTS);
             const std::string error =
@@ -112,6 +133,44 @@ void HostSession::writeHandOver(const std::vector<std::pair<std::string, std::st
                 throw std::runtime_error("cannot write the hand-over rows: " + error);
         }
     }
+}
+
+long HostSession::handOverRowsLeft()
+{
+    const std::string embedded =
+        "SELECT COUNT(*) FROM QUELA__QUELA_SESSION WHERE NAME LIKE '*BDE*%'";
+    if (m_sqlite) {
+        sqlite3_stmt *stmt = nullptr;
+        long count = -1;
+        if (sqlite3_prepare_v2(m_sqlite, embedded.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            count = long(sqlite3_column_int64(stmt, 0));
+        sqlite3_finalize(stmt);
+        if (count < 0)
+            throw std::runtime_error(std::string("cannot read the hand-over rows: ") +
+                                     sqlite3_errmsg(m_sqlite));
+        return count;
+    }
+    auto *dbc = static_cast<SQLHDBC>(m_odbcDbc);
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    checkOdbc(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt), SQL_HANDLE_DBC, dbc,
+              "cannot read the hand-over rows");
+    std::string sql = m_odbcHostDatabase
+                          ? embedded
+                          : "select count(*) from quela.quela_session where name like '*BDE*%'";
+    SQLINTEGER count = -1;
+    SQLLEN indicator = 0;
+    SQLRETURN rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR *>(sql.data()), SQL_NTS);
+    if (SQL_SUCCEEDED(rc))
+        rc = SQLFetch(stmt);
+    if (SQL_SUCCEEDED(rc))
+        rc = SQLGetData(stmt, 1, SQL_C_SLONG, &count, 0, &indicator);
+    const std::string error =
+        SQL_SUCCEEDED(rc) ? std::string() : odbcDiagnostics(SQL_HANDLE_STMT, stmt);
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    if (!error.empty())
+        throw std::runtime_error("cannot read the hand-over rows: " + error);
+    return long(count);
 }
 
 void *HostSession::handle() const

@@ -18,11 +18,18 @@ public:
 
     // The embedded host database file, which must exist. Raises std::runtime_error.
     void openFile(const std::string &path);
-    // A database reached through ODBC. Raises std::runtime_error.
+    // A database reached through ODBC: the host's Oracle, or the embedded host database when the
+    // connection string says SumarioServer=hostdb or the installation SUMARIO_ODBC_SERVER=hostdb.
+    // Raises std::runtime_error.
     void openOdbc(const std::string &connectionString);
+    bool odbcServerIsHostDatabase() const { return m_odbcHostDatabase; }
 
     // One row per parameter, named "*BDE*" + name, at positions 1, 2, ... in this order.
     void writeHandOver(const std::vector<std::pair<std::string, std::string>> &parameters);
+
+    // The hand-over rows still in the table, read on the host's own connection: a failure says
+    // the connection is no longer usable. Raises std::runtime_error.
+    long handOverRowsLeft();
 
     // The handle the library adopts: a sqlite3* or an SQLHDBC.
     void *handle() const;
@@ -34,4 +41,5 @@ private:
     sqlite3 *m_sqlite = nullptr;
     void *m_odbcEnv = nullptr;
     void *m_odbcDbc = nullptr;
+    bool m_odbcHostDatabase = false;
 };

@@ -224,6 +224,8 @@ int run(const Options &options)
         session.openOdbc(options.odbc);
         // The library's connection speaks to whatever the host hands over.
         setenv("SUMARIO_DB_BACKEND", "odbc", 1);
+        if (session.odbcServerIsHostDatabase())
+            setenv("SUMARIO_ODBC_SERVER", "hostdb", 1);
     }
     const bool batch = !options.pdf.empty();
     for (int cycle = 1; cycle <= options.cycles; ++cycle) {
@@ -241,6 +243,22 @@ int run(const Options &options)
     if (batch)
         std::printf("quela-host: summary written to %s\n", options.pdf.c_str());
     std::fflush(stdout);
+    if (options.unload && !options.handOver.empty()) {
+        // The library is gone: the host's connection must still serve the host, and the
+        // library has taken the rows it was handed.
+        long left = 0;
+        try {
+            left = session.handOverRowsLeft();
+        } catch (const std::exception &e) {
+            std::fprintf(stderr,
+                         "quela-host: the connection is not usable after the library "
+                         "was unloaded: %s\n",
+                         e.what());
+            return 3;
+        }
+        std::printf("quela-host: %ld hand-over rows left\n", left);
+        std::fflush(stdout);
+    }
     if (options.unload && !session.close()) {
         std::fprintf(stderr, "quela-host: the library left statements open on the host's "
                              "connection\n");

@@ -1,8 +1,15 @@
 #include "Backend.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace db {
+
+void wipeTexts(std::vector<std::string> &texts)
+{
+    for (std::string &text : texts)
+        std::fill(text.begin(), text.end(), ' ');
+}
 
 double Statement::toDouble(int column)
 {

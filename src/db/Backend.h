@@ -2,9 +2,32 @@
 
 #include "DbTypes.h"
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
+
+struct sqlite3;
 
 namespace db {
+
+// Turns a statement text into the UTF-8 statements the server runs in its place, in order (one
+// text may give several).
+using Translator = std::function<std::vector<std::string>(const QString &sql)>;
+
+// The language statements arrive in, when it is not the server's own: its translator and, for a
+// SQLite connection, what the connection needs installed to run them, taken off again before an
+// adopted handle is let go. Empty parts do nothing; statements then run as written.
+struct Dialect
+{
+    Translator translate;
+    std::function<void(sqlite3 *)> install;
+    std::function<void(sqlite3 *)> uninstall;
+};
+
+// Overwrites translated texts once the server has its own copy: a text may hold a role's
+// password.
+void wipeTexts(std::vector<std::string> &texts);
 
 // One prepared statement of a backend. Placeholders are positional '?' in text order; the query
 // layer has already mapped named parameters onto them.

@@ -32,6 +32,45 @@ BackendKind configuredBackend()
     return value == "odbc" ? BackendKind::Odbc : BackendKind::Sqlite;
 }
 
+bool odbcServerIsHostDatabase(const QString &connectionString)
+{
+    if (qgetenv("SUMARIO_ODBC_SERVER").trimmed().toLower() == "hostdb")
+        return true;
+    // KEY=value pairs separated by ';', a value possibly braced with '}' doubled inside.
+    const QString &text = connectionString;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype eq = text.indexOf(u'=', i);
+        if (eq < 0)
+            break;
+        const QString key = text.mid(i, eq - i).trimmed();
+        QString value;
+        i = eq + 1;
+        while (i < text.size() && text.at(i) == u' ')
+            ++i;
+        if (i < text.size() && text.at(i) == u'{') {
+            for (++i; i < text.size(); ++i) {
+                if (text.at(i) == u'}') {
+                    if (i + 1 < text.size() && text.at(i + 1) == u'}') {
+                        value += u'}';
+                        ++i;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                value += text.at(i);
+            }
+        }
+        const qsizetype end = text.indexOf(u';', i);
+        value += text.mid(i, (end < 0 ? text.size() : end) - i);
+        if (sameName(key, u"SumarioServer"))
+            return sameName(value.trimmed(), u"hostdb");
+        i = end < 0 ? text.size() : end + 1;
+    }
+    return false;
+}
+
 Database::Database(QString databaseName, BackendKind kind)
     : m_name(std::move(databaseName)), m_kind(kind)
 {
@@ -83,9 +122,10 @@ void Database::attach(void *hostHandle)
     close();
     if (!hostHandle)
         throw DatabaseError(QStringLiteral("No database handle to attach to"));
-    m_conn = m_kind == BackendKind::Odbc
-                 ? odbc::adopt(hostHandle)
-                 : sqlite::adopt(static_cast<sqlite3 *>(hostHandle), sqliteDialect);
+    m_conn =
+        m_kind == BackendKind::Odbc
+            ? odbc::adopt(hostHandle, odbcServerIsHostDatabase() ? dialect.translate : Translator())
+            : sqlite::adopt(static_cast<sqlite3 *>(hostHandle), dialect);
     m_state = State::Attached;
 }
 
@@ -101,7 +141,8 @@ void Database::open()
                     .arg(odbcValue(paramValue(u"SERVER NAME")), odbcValue(paramValue(u"USER NAME")),
                          odbcValue(paramValue(u"PASSWORD")));
         }
-        m_conn = odbc::connect(connStr);
+        m_conn = odbc::connect(connStr, odbcServerIsHostDatabase(connStr) ? dialect.translate
+                                                                          : Translator());
     } else {
         QString file = paramValue(u"DATABASE");
         if (file.isEmpty())
@@ -110,7 +151,7 @@ void Database::open()
             throw DatabaseError(QStringLiteral("No database file in the connection parameters"));
         if (!QFileInfo::exists(file))
             throw DatabaseError(QStringLiteral("Database file not found: %1").arg(file));
-        m_conn = sqlite::openFile(file, false, sqliteDialect);
+        m_conn = sqlite::openFile(file, false, dialect);
     }
     m_state = State::LoggedIn;
     if (afterConnect) {

@@ -18,6 +18,11 @@ enum class BackendKind { Sqlite, Odbc };
 // "sqlite" (the embedded host database, the default) or "odbc".
 BackendKind configuredBackend();
 
+// Whether an ODBC connection reaches the embedded host database rather than the host's Oracle:
+// told by the installation setting SUMARIO_ODBC_SERVER=hostdb, or, for the plug-in's own login,
+// by the key SumarioServer=hostdb in its connection string. Only then are statements translated.
+bool odbcServerIsHostDatabase(const QString &connectionString = {});
+
 // A named connection. It either adopts the host's open handle (sharing its session and
 // transaction; it never commits, rolls back or closes it) or logs in by itself from its
 // parameter list, running afterConnect only then.
@@ -41,8 +46,9 @@ public:
     bool hasParam(QStringView key) const;
 
     std::function<void(Database &)> afterConnect;
-    // The language of the statements on the SQLite backend; set it before attaching or opening.
-    sqlite::Dialect sqliteDialect;
+    // The language of the statements; set it before attaching or opening. It applies on the
+    // SQLite backend, and on ODBC only where the server is the embedded host database.
+    Dialect dialect;
 
     // Closes whatever was open, then adopts the host's handle: a sqlite3* or an ODBC SQLHDBC.
     void attach(void *hostHandle);

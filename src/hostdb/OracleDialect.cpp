@@ -946,7 +946,7 @@ void uninstallDialect(sqlite3 *db)
     uninstallOracleFunctions(db);
 }
 
-db::sqlite::Dialect oracleDialect()
+db::Dialect oracleDialect()
 {
     return {translate, installDialect, uninstallDialect};
 }

@@ -29,7 +29,7 @@ void installDialect(sqlite3 *db);
 void uninstallDialect(sqlite3 *db);
 
 // The three above, for the connections to the embedded host database.
-db::sqlite::Dialect oracleDialect();
+db::Dialect oracleDialect();
 
 // A connection that speaks the host's dialect on the embedded host database.
 class HostConnection : public db::Database
@@ -38,7 +38,7 @@ public:
     explicit HostConnection(QString databaseName, db::BackendKind kind = db::configuredBackend())
         : Database(std::move(databaseName), kind)
     {
-        sqliteDialect = oracleDialect();
+        dialect = oracleDialect();
     }
 };
 

@@ -113,7 +113,7 @@ TDataModule_Library::TDataModule_Library(QObject *parent)
     setObjectName(QStringLiteral("DataModule_Library"));
     Database1.params = designTimeParams();
     // The host's statements reach the embedded host database translated.
-    Database1.sqliteDialect = hostdb::oracleDialect();
+    Database1.dialect = hostdb::oracleDialect();
     Database1.afterConnect = [this](db::Database &sender) { Database1AfterConnect(sender); };
     // Windows created from now on link their translation to this dispatcher.
     base::setMainLanguageDispatcher(&siLangDispatcher_Main);

@@ -62,7 +62,7 @@ TEST(OdbcAdopt, AHostOnOdbc2GetsDatesAndTimestampsAlike)
     auto conn = db::odbc::adopt(host.dbc());
     auto select = conn->prepare(QStringLiteral("SELECT d, ts FROM t"));
     select->execute();
-    EXPECT_EQ(select->columnType(0), db::FieldType::Date);
+    EXPECT_EQ(select->columnType(0), db::FieldType::DateTime);
     EXPECT_EQ(select->columnType(1), db::FieldType::DateTime);
     ASSERT_TRUE(select->next());
     EXPECT_EQ(select->toDateTime(0), QDate(2024, 3, 15).startOfDay());

@@ -77,42 +77,86 @@ TEST_F(OdbcBackend, StatementsKeepTheirLoginAliveAfterTheConnectionObjectIsGone)
     EXPECT_EQ(count->toInt64(0), 1);
 }
 
+// The host's NUMBER columns are floating-point fields whatever their precision, and its DATE
+// columns date-time fields, as on the embedded host database.
 TEST(OdbcFieldType, OneRuleMapsTheReportedTypes)
 {
     struct Row
     {
         const char *name;
         SQLSMALLINT sqlType;
-        SQLULEN precision;
-        SQLSMALLINT scale;
         FieldType expected;
     };
     const Row rows[] = {
-        {"VARCHAR2 is text", SQL_VARCHAR, 40, 0, FieldType::String},
-        {"NVARCHAR2 is text", SQL_WVARCHAR, 40, 0, FieldType::String},
-        {"CLOB is text", SQL_WLONGVARCHAR, 65536, 0, FieldType::String},
-        {"SMALLINT is an integer", SQL_SMALLINT, 5, 0, FieldType::Integer},
-        {"INTEGER is an integer", SQL_INTEGER, 10, 0, FieldType::Integer},
-        {"NUMBER(9) is an integer", SQL_DECIMAL, 9, 0, FieldType::Integer},
-        {"NUMERIC(1) is an integer", SQL_NUMERIC, 1, 0, FieldType::Integer},
-        {"NUMBER(10) does not fit 32 bits", SQL_DECIMAL, 10, 0, FieldType::Float},
-        {"NUMBER(9,2) has decimals", SQL_DECIMAL, 9, 2, FieldType::Float},
-        {"NUMBER without precision", SQL_DECIMAL, 0, 0, FieldType::Float},
-        {"BIGINT is wider than 32 bits", SQL_BIGINT, 19, 0, FieldType::Float},
-        {"DOUBLE is floating point", SQL_DOUBLE, 15, 0, FieldType::Float},
-        {"REAL is floating point", SQL_REAL, 7, 0, FieldType::Float},
-        {"FLOAT is floating point", SQL_FLOAT, 15, 0, FieldType::Float},
-        {"DATE is a date", SQL_TYPE_DATE, 10, 0, FieldType::Date},
-        {"DATE of an ODBC 2 host is a date", SQL_DATE, 10, 0, FieldType::Date},
-        {"Oracle's DATE comes as a timestamp", SQL_TYPE_TIMESTAMP, 19, 0, FieldType::DateTime},
-        {"TIMESTAMP of an ODBC 2 host", SQL_TIMESTAMP, 19, 0, FieldType::DateTime},
-        {"TIME is something else", SQL_TYPE_TIME, 8, 0, FieldType::Other},
-        {"RAW is something else", SQL_VARBINARY, 16, 0, FieldType::Other},
+        {"VARCHAR2 is text", SQL_VARCHAR, FieldType::String},
+        {"NVARCHAR2 is text", SQL_WVARCHAR, FieldType::String},
+        {"CLOB is text", SQL_WLONGVARCHAR, FieldType::String},
+        {"SMALLINT is an integer", SQL_SMALLINT, FieldType::Integer},
+        {"INTEGER is an integer", SQL_INTEGER, FieldType::Integer},
+        {"NUMBER(9) is floating point", SQL_DECIMAL, FieldType::Float},
+        {"NUMERIC(1) is floating point", SQL_NUMERIC, FieldType::Float},
+        {"BIGINT is wider than an integer field", SQL_BIGINT, FieldType::Float},
+        {"DOUBLE is floating point", SQL_DOUBLE, FieldType::Float},
+        {"REAL is floating point", SQL_REAL, FieldType::Float},
+        {"FLOAT is floating point", SQL_FLOAT, FieldType::Float},
+        {"DATE holds a time too", SQL_TYPE_DATE, FieldType::DateTime},
+        {"DATE of an ODBC 2 host", SQL_DATE, FieldType::DateTime},
+        {"Oracle's DATE comes as a timestamp", SQL_TYPE_TIMESTAMP, FieldType::DateTime},
+        {"TIMESTAMP of an ODBC 2 host", SQL_TIMESTAMP, FieldType::DateTime},
+        {"TIME is something else", SQL_TYPE_TIME, FieldType::Other},
+        {"RAW is something else", SQL_VARBINARY, FieldType::Other},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(db::odbc::fieldType(row.sqlType, row.precision, row.scale), row.expected);
+        EXPECT_EQ(db::odbc::fieldType(row.sqlType), row.expected);
     }
+}
+
+// Numbers and dates are read as the driver writes them: whole numbers stay exact beyond 2^53,
+// a national decimal comma is understood, and a date is ISO text or the embedded host
+// database's count of days since 1899-12-30.
+TEST(OdbcValueText, NumbersAndDatesAsTheDriverWritesThem)
+{
+    struct Row
+    {
+        const char *text;
+        QVariant number;
+        QVariant dateTime;
+    };
+    const QDateTime tenPast22 = db::calendarDateTime(QDate(2024, 2, 29), QTime(22, 10));
+    const Row rows[] = {
+        {"42", qlonglong(42), db::calendarDateTime(QDate(1900, 2, 10))},
+        {"9007199254740993", qlonglong(9007199254740993), {}},
+        {"-12.5", -12.5, {}},
+        {" 9,75 ", 9.75, {}},
+        {"45351.9236111111", 45351.9236111111, tenPast22},
+        {"2024-02-29 22:10:00", QStringLiteral("2024-02-29 22:10:00"), tenPast22},
+        {"2024-02-29 22:10:00.000000", QStringLiteral("2024-02-29 22:10:00.000000"), tenPast22},
+        {"1.234,5", QStringLiteral("1.234,5"), QStringLiteral("1.234,5")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(db::odbc::numberFromText(row.text), row.number);
+        if (row.dateTime.isValid()) {
+            EXPECT_EQ(db::odbc::dateTimeFromText(row.text), row.dateTime);
+        }
+    }
+}
+
+// The embedded host database keeps its DATE columns as day counts; through the SQLite driver
+// they must read as the same date-times as through the SQLite backend.
+TEST_F(OdbcBackend, DayCountsInADateColumnAreDateTimes)
+{
+    run(QStringLiteral("CREATE TABLE t (d DATE, n NUMERIC, i INTEGER)"));
+    run(QStringLiteral("INSERT INTO t VALUES (45351.9166666667, 9.334, 9007199254740993)"));
+    auto select = run(QStringLiteral("SELECT d, n, i FROM t"));
+    EXPECT_EQ(select->columnType(0), FieldType::DateTime);
+    EXPECT_EQ(select->columnType(1), FieldType::Float);
+    ASSERT_TRUE(select->next());
+    EXPECT_EQ(select->toDateTime(0), db::calendarDateTime(QDate(2024, 2, 29), QTime(22, 0)));
+    EXPECT_EQ(select->toString(0), QStringLiteral("29/02/2024 22:00:00"));
+    EXPECT_EQ(select->toDouble(1), 9.334);
+    EXPECT_EQ(select->toInt64(2), 9007199254740993);
 }
 
 TEST_F(OdbcBackend, ColumnTypesFollowWhatTheDriverReports)
@@ -133,7 +177,7 @@ TEST_F(OdbcBackend, ColumnTypesFollowWhatTheDriverReports)
         {"c_real REAL", FieldType::Float},
         {"c_varchar VARCHAR(10)", FieldType::String},
         {"c_text TEXT", FieldType::String},
-        {"c_date DATE", FieldType::Date},
+        {"c_date DATE", FieldType::DateTime},
         {"c_timestamp TIMESTAMP", FieldType::DateTime},
         {"c_blob BLOB", FieldType::Other},
     };
@@ -175,7 +219,9 @@ TEST_F(OdbcBackend, ParametersOfEachTypeRoundTrip)
         {"negative 64-bit integer", "INTEGER", qint64(-5000000000), FieldType::Integer,
          qlonglong(-5000000000), QStringLiteral("-5000000000")},
         {"64-bit integer in a BIGINT column", "BIGINT", qint64(12345678901), FieldType::Float,
-         12345678901.0, QStringLiteral("12345678901")},
+         qlonglong(12345678901), QStringLiteral("12345678901")},
+        {"whole number above 2^53, not rounded", "BIGINT", qint64(9007199254740993),
+         FieldType::Float, qlonglong(9007199254740993), QStringLiteral("9007199254740993")},
         {"double", "DOUBLE", 12.5, FieldType::Float, 12.5, QStringLiteral("12.5")},
         {"negative fraction", "DOUBLE", -1234.5678, FieldType::Float, -1234.5678,
          QStringLiteral("-1234.5678")},
@@ -185,8 +231,8 @@ TEST_F(OdbcBackend, ParametersOfEachTypeRoundTrip)
          QStringLiteral("15/03/2024 10:11:12")},
         {"date-time in whole seconds", "TIMESTAMP", wholeSeconds, FieldType::DateTime, wholeSeconds,
          QStringLiteral("29/02/2024 23:59:59")},
-        {"date", "DATE", QDate(2024, 3, 15), FieldType::Date, QDate(2024, 3, 15).startOfDay(),
-         QStringLiteral("15/03/2024")},
+        {"date", "DATE", QDate(2024, 3, 15), FieldType::DateTime,
+         db::calendarDateTime(QDate(2024, 3, 15)), QStringLiteral("15/03/2024")},
     };
     int id = 0;
     for (const Row &row : rows) {

@@ -72,4 +72,65 @@ TEST_F(OdbcQuery, AttachingSharesTheHostConnectionAndCloseLeavesItOpen)
     EXPECT_TRUE(host.exec("INSERT INTO t VALUES (6)"));
 }
 
+// The connection carries a translator; the ODBC backend applies it only when told that the
+// server is the embedded host database, by a connection-string key or by the installation.
+TEST_F(OdbcQuery, TranslatesOnlyWhenTheServerIsTheEmbeddedHostDatabase)
+{
+    // One text, two statements: the first one's effect is what the second one reads.
+    database.dialect.translate = [](const QString &sql) {
+        if (sql != QLatin1String("select host_text from dual"))
+            return std::vector<std::string>{sql.toStdString()};
+        return std::vector<std::string>{"CREATE TEMP TABLE IF NOT EXISTS d (x VARCHAR(20))",
+                                        "SELECT 'traduzido' AS host_text"};
+    };
+    auto firstValue = [this] {
+        db::Query q(QStringLiteral("odbc_db"));
+        q.sql().add(QStringLiteral("select host_text from dual"));
+        try {
+            q.open();
+        } catch (const db::DatabaseError &e) {
+            return QStringLiteral("error: ") + e.message();
+        }
+        return q.fieldByName(QStringLiteral("HOST_TEXT")).asString();
+    };
+    struct Case
+    {
+        const char *name;
+        const char *keys;
+        const char *installation;
+        bool translated;
+    };
+    const Case cases[] = {
+        {"a real Oracle", "", nullptr, false},
+        {"key in the connection string", "SumarioServer=hostdb;", nullptr, true},
+        {"key braced, other case", "sumarioserver = {HostDB}", nullptr, true},
+        {"another server named", "SumarioServer=oracle;", nullptr, false},
+        {"installation setting", "", "hostdb", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.installation)
+            qputenv("SUMARIO_ODBC_SERVER", c.installation);
+        else
+            qunsetenv("SUMARIO_ODBC_SERVER");
+        database.close();
+        database.params = QStringList{QStringLiteral("CONNECTION STRING=") + connectionString +
+                                      QLatin1String(c.keys)};
+        const QString value = firstValue();
+        if (c.translated)
+            EXPECT_EQ(value, QStringLiteral("traduzido"));
+        else
+            EXPECT_TRUE(value.startsWith(QLatin1String("error: "))) << value.toStdString();
+    }
+    qunsetenv("SUMARIO_ODBC_SERVER");
+    // An adopted handle has no connection string: only the installation says so.
+    odbctest::HostConnection host(connectionString + QStringLiteral("SumarioServer=hostdb"));
+    database.attach(host.dbc());
+    EXPECT_TRUE(firstValue().startsWith(QLatin1String("error: ")));
+    qputenv("SUMARIO_ODBC_SERVER", "hostdb");
+    database.attach(host.dbc());
+    EXPECT_EQ(firstValue(), QStringLiteral("traduzido"));
+    qunsetenv("SUMARIO_ODBC_SERVER");
+}
+
 } // namespace

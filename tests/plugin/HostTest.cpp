@@ -100,26 +100,6 @@ TEST_F(HostUnderXvfb, OpensTheReportWindowModally)
     EXPECT_EQ(handOverRowsLeft(db), 0);
 }
 
-// F3 in the inventory field and in the price table field of the real library, driven by key
-// events on the X display (see lookup_e2e.sh); the full sample gives a report of several pages.
-TEST_F(HostUnderXvfb, LooksUpAnInventoryAndAPriceTableWithF3)
-{
-    const QString db = sampleDatabase({});
-    const ProcessResult run = runProcess(
-        QStringLiteral("xvfb-run"),
-        {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
-         testsupport::sourceDir() + QStringLiteral("/tests/plugin/lookup_e2e.sh"), hostPath(),
-         QStringLiteral("--db"), db});
-    const std::string output = run.output.toStdString();
-    EXPECT_EQ(run.exitCode, 0) << output;
-    for (const char *line :
-         {"e2e: inventory filled", "e2e: preview on page 1 (inventory)", "e2e: price table filled",
-          "e2e: preview on page 1 (price table)", "e2e: host exit 0"})
-        EXPECT_TRUE(run.output.contains(QLatin1String(line))) << line << "\n" << output;
-    EXPECT_EQ(run.output.count(QStringLiteral("e2e: search dialog open")), 2) << output;
-    EXPECT_FALSE(run.output.contains(QStringLiteral("FAILED"))) << output;
-}
-
 // DBSync fails on a database without the session table: the host sees an error box, not an
 // exception, and carries on to the report.
 TEST_F(HostUnderXvfb, SurvivesAnErrorAtTheBoundary)

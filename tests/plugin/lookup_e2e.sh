@@ -3,7 +3,7 @@
 # table with F3, as a user at the keyboard would. What the lookups fill in is compared, pixel by
 # pixel, with what typing the same codes fills in; the preview must open on its first page.
 # Prints "e2e: ..." lines; the caller checks them.
-# usage: lookup_e2e.sh HOST --db FILE
+# usage: lookup_e2e.sh HOST --db FILE | --odbc CONNECTION
 set -u
 host=("$@")
 

@@ -3,6 +3,7 @@
 #include "OdbcStatement.h"
 #include "OdbcText.h"
 
+#include <QScopeGuard>
 #include <sqlext.h>
 
 namespace db::odbc {
@@ -23,31 +24,100 @@ Session::Session(const QString &connectionString)
 
 namespace {
 
+// The statements one text was translated into, run as one: the leading ones in order for their
+// effect, the last one for its rows. Parameters count across all of them in text order.
+class StatementChain final : public Statement
+{
+public:
+    explicit StatementChain(std::vector<std::unique_ptr<Statement>> parts)
+        : m_parts(std::move(parts))
+    {
+        for (const auto &part : m_parts) {
+            for (int i = 0; i < part->parameterCount(); ++i)
+                m_marks.push_back({part.get(), i});
+        }
+    }
+
+    int parameterCount() const override { return int(m_marks.size()); }
+    void bind(int index, const QVariant &value) override
+    {
+        const Mark &mark = m_marks.at(size_t(index));
+        mark.part->bind(mark.index, value);
+    }
+    void execute() override
+    {
+        for (size_t i = 0; i + 1 < m_parts.size(); ++i) {
+            m_parts[i]->execute();
+            while (m_parts[i]->next()) {
+            }
+        }
+        last().execute();
+    }
+    bool next() override { return last().next(); }
+    void reset() override
+    {
+        for (const auto &part : m_parts)
+            part->reset();
+    }
+
+    int columnCount() const override { return last().columnCount(); }
+    QString columnName(int column) const override { return last().columnName(column); }
+    FieldType columnType(int column) const override { return last().columnType(column); }
+    QVariant value(int column) override { return last().value(column); }
+
+private:
+    struct Mark
+    {
+        Statement *part;
+        int index;
+    };
+
+    Statement &last() const { return *m_parts.back(); }
+
+    std::vector<std::unique_ptr<Statement>> m_parts;
+    std::vector<Mark> m_marks;
+};
+
 class OdbcConnection final : public Connection
 {
 public:
-    explicit OdbcConnection(std::shared_ptr<const Session> session) : m_session(std::move(session))
+    OdbcConnection(std::shared_ptr<const Session> session, Translator translate)
+        : m_session(std::move(session)), m_translate(std::move(translate))
     {}
 
     std::unique_ptr<Statement> prepare(const QString &sql) override
     {
-        return std::make_unique<OdbcStatement>(m_session, sql);
+        if (!m_translate)
+            return std::make_unique<OdbcStatement>(m_session, sql);
+        std::vector<std::string> texts = m_translate(sql);
+        const auto wipe = qScopeGuard([&texts] { wipeTexts(texts); });
+        std::vector<std::unique_ptr<Statement>> parts;
+        for (const std::string &text : texts) {
+            QString serverText = QString::fromStdString(text);
+            const auto wipeCopy = qScopeGuard([&serverText] { serverText.fill(u' '); });
+            parts.push_back(std::make_unique<OdbcStatement>(m_session, serverText));
+        }
+        if (parts.size() == 1)
+            return std::move(parts.front());
+        return std::make_unique<StatementChain>(std::move(parts));
     }
     bool adopted() const override { return !m_session->owned(); }
     const char *backendName() const override { return "odbc"; }
 
 private:
     std::shared_ptr<const Session> m_session;
+    Translator m_translate;
 };
 
 } // namespace
 
-std::unique_ptr<Connection> connect(const QString &connectionString)
+std::unique_ptr<Connection> connect(const QString &connectionString, Translator translate)
 {
-    return std::make_unique<OdbcConnection>(std::make_shared<const Session>(connectionString));
+    return std::make_unique<OdbcConnection>(std::make_shared<const Session>(connectionString),
+                                            std::move(translate));
 }
 
-std::unique_ptr<Connection> adopt(void *hdbc)
+std::unique_ptr<Connection> adopt(void *hdbc, Translator translate)
 {
     // A handle that is not an open connection fails here, where the host handed it over,
     // rather than at the first statement. Reading an info value changes nothing on it.
@@ -55,7 +125,8 @@ std::unique_ptr<Connection> adopt(void *hdbc)
     SQLSMALLINT length = 0;
     check(SQLGetInfoW(hdbc, SQL_DBMS_NAME, name, SQLSMALLINT(sizeof name), &length), SQL_HANDLE_DBC,
           hdbc);
-    return std::make_unique<OdbcConnection>(std::make_shared<const Session>(SQLHDBC(hdbc)));
+    return std::make_unique<OdbcConnection>(std::make_shared<const Session>(SQLHDBC(hdbc)),
+                                            std::move(translate));
 }
 
 } // namespace db::odbc

@@ -2,8 +2,10 @@
 
 #include "OdbcText.h"
 
-#include <cmath>
+#include <algorithm>
+#include <charconv>
 #include <sqlext.h>
+#include <string>
 
 namespace db::odbc {
 
@@ -23,15 +25,9 @@ SQL_TIMESTAMP_STRUCT toTimestamp(const QDateTime &dt)
             SQLUINTEGER(t.msec()) * 1000000u};
 }
 
-QDateTime fromTimestamp(const SQL_TIMESTAMP_STRUCT &ts)
-{
-    return calendarDateTime(QDate(ts.year, ts.month, ts.day),
-                            QTime(ts.hour, ts.minute, ts.second, int(ts.fraction / 1000000u)));
-}
-
 } // namespace
 
-FieldType fieldType(SQLSMALLINT sqlType, SQLULEN precision, SQLSMALLINT scale)
+FieldType fieldType(SQLSMALLINT sqlType)
 {
     switch (sqlType) {
     case SQL_CHAR:
@@ -45,19 +41,18 @@ FieldType fieldType(SQLSMALLINT sqlType, SQLULEN precision, SQLSMALLINT scale)
     case SQL_SMALLINT:
     case SQL_INTEGER:
         return FieldType::Integer;
-    case SQL_BIGINT:
+    case SQL_BIGINT: // wider than an integer field
     case SQL_DECIMAL:
     case SQL_NUMERIC:
-        // What fits a 32-bit integer is one; anything wider or with decimals is floating point.
-        return scale == 0 && precision >= 1 && precision <= 9 ? FieldType::Integer
-                                                              : FieldType::Float;
+        // The host's NUMBER columns, whatever their precision: its forms expect floating-point
+        // fields there, as the embedded host database gives them.
     case SQL_REAL:
     case SQL_FLOAT:
     case SQL_DOUBLE:
         return FieldType::Float;
     case SQL_TYPE_DATE:
     case SQL_DATE: // what a host on ODBC 2 sees
-        return FieldType::Date;
+                   // The host's DATE holds a time of day too.
     case SQL_TYPE_TIMESTAMP:
     case SQL_TIMESTAMP:
         return FieldType::DateTime;
@@ -201,40 +196,62 @@ void OdbcStatement::describeColumns()
             check(SQLDescribeColW(m_stmt.get(), c, name.data(), SQLSMALLINT(name.size()),
                                   &nameLength, &sqlType, &precision, &scale, &nullable));
         }
-        m_columns.push_back({fromSqlText(name.data(), qsizetype(name.size())),
-                             fieldType(sqlType, precision, scale)});
+        m_columns.push_back({fromSqlText(name.data(), qsizetype(name.size())), fieldType(sqlType)});
     }
     m_row.assign(m_columns.size(), QVariant());
     m_described = true;
 }
 
+QVariant numberFromText(std::string_view text)
+{
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    while (!text.empty() && (text.front() == ' ' || text.front() == '+'))
+        text.remove_prefix(1);
+    const char *end = text.data() + text.size();
+    qint64 whole = 0;
+    const std::from_chars_result integer = std::from_chars(text.data(), end, whole);
+    if (integer.ec == std::errc() && integer.ptr == end)
+        return QVariant(qlonglong(whole));
+    double number = 0;
+    const std::from_chars_result fraction = std::from_chars(text.data(), end, number);
+    if (fraction.ec == std::errc() && fraction.ptr == end)
+        return QVariant(number);
+    // A server's national settings may give a decimal comma; numbers carry no group marks.
+    if (text.find(',') != std::string_view::npos && text.find('.') == std::string_view::npos) {
+        std::string decimal(text);
+        std::replace(decimal.begin(), decimal.end(), ',', '.');
+        return numberFromText(decimal);
+    }
+    return QVariant(QString::fromUtf8(text.data(), qsizetype(text.size())));
+}
+
+QVariant dateTimeFromText(std::string_view text)
+{
+    const QVariant number = numberFromText(text);
+    if (number.typeId() != QMetaType::QString)
+        return QVariant(daysToDateTime(number.toDouble()));
+    const QDateTime value = isoToDateTime(number.toString());
+    return value.isValid() ? QVariant(value) : number;
+}
+
 QVariant OdbcStatement::readColumn(SQLUSMALLINT number, FieldType type)
 {
-    SQLLEN indicator = 0;
-    switch (type) {
-    case FieldType::Integer:
-    case FieldType::Float: {
-        // As a double: exact for every 32-bit integer, and a loosely typed driver may still
-        // hand a fraction to a column it called integer.
-        double v = 0;
-        check(SQLGetData(m_stmt.get(), number, SQL_C_DOUBLE, &v, sizeof v, &indicator));
-        if (indicator == SQL_NULL_DATA)
-            return {};
-        if (type == FieldType::Integer && v == std::trunc(v) && std::fabs(v) < 9.2e18)
-            return QVariant(qlonglong(v));
-        return QVariant(v);
-    }
-    case FieldType::Date:
-    case FieldType::DateTime: {
-        SQL_TIMESTAMP_STRUCT ts = {};
-        check(SQLGetData(m_stmt.get(), number, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &indicator));
-        if (indicator == SQL_NULL_DATA)
-            return {};
-        return QVariant(fromTimestamp(ts));
-    }
-    default:
+    if (type != FieldType::Integer && type != FieldType::Float && type != FieldType::Date &&
+        type != FieldType::DateTime)
         return readText(number);
-    }
+    // Numbers and dates as the text the driver gives: exact where a double is not (a decimal
+    // above 2^53), free of a driver's notion of a date (the embedded host database keeps days
+    // since 1899-12-30, Oracle's DATE arrives as yyyy-mm-dd hh:mm:ss), and a loosely typed
+    // driver may still hand a fraction to a column it called integer.
+    char text[128];
+    SQLLEN indicator = 0;
+    check(SQLGetData(m_stmt.get(), number, SQL_C_CHAR, text, sizeof text, &indicator));
+    if (indicator == SQL_NULL_DATA)
+        return {};
+    const std::string_view value(text, size_t(std::clamp<SQLLEN>(indicator, 0, sizeof text - 1)));
+    return type == FieldType::Integer || type == FieldType::Float ? numberFromText(value)
+                                                                  : dateTimeFromText(value);
 }
 
 // Text of any length: each call returns the next piece; a piece that filled the buffer is

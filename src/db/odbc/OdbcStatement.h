@@ -4,6 +4,7 @@
 #include "OdbcHandle.h"
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace db::odbc {
@@ -60,7 +61,13 @@ private:
     std::vector<SQLWCHAR> m_chunk;
 };
 
-// The value type of an ODBC column type (precision and scale as SQLDescribeCol reports them).
-FieldType fieldType(SQLSMALLINT sqlType, SQLULEN precision, SQLSMALLINT scale);
+// The value type of an ODBC column type.
+FieldType fieldType(SQLSMALLINT sqlType);
+
+// A number as a driver writes it: qint64 when whole and within 64 bits, else a double; text that
+// is no number stays text.
+QVariant numberFromText(std::string_view text);
+// A date-time as a driver writes it: a number counts days since 1899-12-30, else ISO 8601 text.
+QVariant dateTimeFromText(std::string_view text);
 
 } // namespace db::odbc

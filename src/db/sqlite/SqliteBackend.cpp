@@ -297,10 +297,7 @@ public:
                                              ? m_dialect.translate(sql)
                                              : std::vector<std::string>{sql.toUtf8().toStdString()};
         // A text may hold a role's password: once SQLite has its own copy, ours is overwritten.
-        const auto wipe = qScopeGuard([&texts] {
-            for (std::string &text : texts)
-                std::fill(text.begin(), text.end(), ' ');
-        });
+        const auto wipe = qScopeGuard([&texts] { wipeTexts(texts); });
         return std::make_unique<SqliteStatement>(m_db, texts);
     }
 

@@ -2,23 +2,7 @@
 
 #include "../Backend.h"
 
-#include <functional>
-#include <string>
-#include <vector>
-
-struct sqlite3;
-
 namespace db::sqlite {
-
-// The language statements arrive in, when it is not SQLite's own: a translator (one text may
-// give several statements) and what a connection needs installed to run them, taken off again
-// before an adopted handle is let go. Empty parts do nothing; statements then run as written.
-struct Dialect
-{
-    std::function<std::vector<std::string>(const QString &sql)> translate;
-    std::function<void(sqlite3 *)> install;
-    std::function<void(sqlite3 *)> uninstall;
-};
 
 // Our own connection to a database file. create: make the file when it does not exist.
 std::unique_ptr<Connection> openFile(const QString &path, bool create = false,
