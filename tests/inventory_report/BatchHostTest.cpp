@@ -49,6 +49,11 @@ TEST(BatchHostTest, WritesThePdfThroughThePluginOrExitsWithTheReason)
     EXPECT_TRUE(text.contains(QStringLiteral("Picanha Bovina Resfriada")));
     EXPECT_TRUE(text.contains(QStringLiteral("7001"))); // its labels, as asked
 
+    // The unload after a batch run really unloads: loaded again, the library starts afresh.
+    const HostRun twice =
+        runHost(common + QStringList{"--inventory", "50", "--basis", "4", "--cycles", "2"});
+    EXPECT_EQ(twice.exitCode, 0) << twice.errors.toStdString();
+
     struct Refused
     {
         const char *name;
