@@ -1,6 +1,8 @@
 #include "PluginContext.h"
 
 #include "U_Datamodule_Library.h"
+#include "search/U_PesquisaGlobal.h"
+#include "search/U_PesquisaGlobal2.h"
 #include "search/U_PesquisaGlobal5.h"
 
 #include <stdexcept>
@@ -50,7 +52,8 @@ template <class T> void PluginContext::create(T *&global)
 
 void PluginContext::createStartUpObjects()
 {
-    // 1 TF_PesquisaGlobal and 2 TF_PesquisaGlobal2 take their places here when they land.
+    create(search::F_PesquisaGlobal);
+    create(search::F_PesquisaGlobal2);
     create(search::F_PesquisaGlobal5);
     // 4 TF_PesquisaGlobal5Report and 5 TF_Erro come here.
     create(DataModule_Library);

@@ -2,6 +2,7 @@
 
 #include "db/Query.h"
 #include "forms/DataGrid.h"
+#include "forms/QueryModel.h"
 #include "forms/Toolbar.h"
 
 #include <QAction>
@@ -13,6 +14,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 namespace search {
 
@@ -124,7 +126,22 @@ void SearchForm::clickControl(QObject *control)
     handler(control);
 }
 
-void SearchForm::openList(db::Query &query, forms::DataGrid *grid)
+QVariant SearchForm::chosenValue(const forms::DataGrid *grid, int resultField)
+{
+    if (grid->currentRow() < 0)
+        return {};
+    const int fields = grid->queryModel()->fieldCount();
+    if (resultField < 1 || resultField > fields) {
+        throw std::out_of_range(QStringLiteral("ResultField %1 is not a column of the search "
+                                               "statement, which has %2")
+                                    .arg(resultField)
+                                    .arg(fields)
+                                    .toStdString());
+    }
+    return grid->currentValue(resultField - 1);
+}
+
+void openList(db::Query &query, forms::DataGrid *grid)
 {
     try {
         query.open();

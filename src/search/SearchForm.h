@@ -4,6 +4,7 @@
 #include "forms/Form.h"
 
 #include <QHash>
+#include <QVariant>
 
 class QAction;
 class QComboBox;
@@ -69,8 +70,9 @@ protected:
     // lets its errors and aborts travel on to whoever started the action.
     void clickControl(QObject *control);
 
-    // Opens the query and lets the grid read it; a rejected statement leaves an empty list.
-    static void openList(db::Query &query, forms::DataGrid *grid);
+    // Column resultField (1-based, over all fields) of the grid's current row; null without
+    // one. A number outside the statement's columns is the caller's fault and raises.
+    static QVariant chosenValue(const forms::DataGrid *grid, int resultField);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -79,5 +81,8 @@ private:
 
     QHash<QWidget *, QMenu *> m_popupMenus;
 };
+
+// Opens the query and lets the grid read it; a rejected statement leaves an empty list.
+void openList(db::Query &query, forms::DataGrid *grid);
 
 } // namespace search

@@ -16,7 +16,6 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <stdexcept>
 
 namespace search {
 
@@ -173,16 +172,9 @@ QVariant TF_PesquisaGlobal5::Open(const QString &SQL, const OpenArgs &args)
     }
 
     setResult(QDialog::Rejected);
-    if (showModal() != QDialog::Accepted || DBGrid1->currentRow() < 0)
+    if (showModal() != QDialog::Accepted)
         return {};
-    if (ResultField < 1 || ResultField > DataSource1->fieldCount()) {
-        throw std::out_of_range(QStringLiteral("ResultField %1 is not a column of the search "
-                                               "statement, which has %2")
-                                    .arg(ResultField)
-                                    .arg(DataSource1->fieldCount())
-                                    .toStdString());
-    }
-    return DBGrid1->currentValue(ResultField - 1);
+    return chosenValue(DBGrid1, ResultField);
 }
 
 QString TF_PesquisaGlobal5::Predicado(const QString &operador, const QString &valor) const
