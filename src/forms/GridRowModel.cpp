@@ -4,6 +4,8 @@
 #include "db/Query.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <climits>
 
@@ -199,7 +201,7 @@ QVariant GridRowModel::headerData(int section, Qt::Orientation orientation, int 
         return int(Qt::AlignCenter);
     if (role != Qt::DisplayRole)
         return {};
-    return c->title.isEmpty() ? fieldName(section) : c->title;
+    return c->title.isEmpty() && !c->checkBox ? fieldName(section) : c->title;
 }
 
 Qt::ItemFlags GridRowModel::flags(const QModelIndex &index) const
@@ -227,7 +229,8 @@ void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
                              const QModelIndex &index) const
 {
     const auto *model = qobject_cast<const GridRowModel *>(index.model());
-    if (!model || !model->customDrawCell) {
+    const QVariant check = index.data(Qt::CheckStateRole);
+    if (!model || (!model->customDrawCell && !check.isValid())) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
@@ -243,7 +246,45 @@ void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     cell.palette.setColor(QPalette::WindowText, colours.text);
     const QWidget *widget = cell.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+    if (!check.isValid()) {
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+        return;
+    }
+    QStyleOptionViewItem box(cell);
+    const QSize size(style->pixelMetric(QStyle::PM_IndicatorWidth, &box, widget),
+                     style->pixelMetric(QStyle::PM_IndicatorHeight, &box, widget));
+    box.rect = QRect(cell.rect.center() - QPoint(size.width() / 2, size.height() / 2), size);
+    box.state &= ~(QStyle::State_On | QStyle::State_Off);
+    box.state |= check.toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+    style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, widget);
+}
+
+bool GridCellDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
+                                   const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (!(model->flags(index) & Qt::ItemIsUserCheckable))
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        return false; // selection and double click as on any cell
+    case QEvent::MouseButtonRelease: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton || !option.rect.contains(mouse->position().toPoint()))
+            return false;
+        break;
+    }
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Space && key != Qt::Key_Select)
+            return false;
+        break;
+    }
+    default:
+        return false;
+    }
+    const bool ticked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    return model->setData(index, ticked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
 }
 
 } // namespace forms

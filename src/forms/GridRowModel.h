@@ -17,12 +17,11 @@ class QueryModel;
 struct GridColumn
 {
     QString name;   // the column's own name
-    QString title;  // empty: the bound field's name
+    QString title;  // empty: the bound field's name (a tick box shows only its own title)
     int field = -1; // 0-based over all fields of the result; -1 unbound
     bool visible = true;
     bool checkBox = false; // a tick box, ticked while the value is 1
     bool editable = false; // only tick boxes take edits
-    int minWidth = 0;
 };
 
 // How a cell is about to be painted; a custom-draw handler may change both colours.
@@ -94,7 +93,8 @@ private:
 };
 
 // Paints each cell of a GridRowModel in the colours its custom-draw handler chose: the cell is
-// filled with the background and its content drawn in the text colour, selected or not.
+// filled with the background and its content drawn in the text colour, selected or not. A tick
+// box sits in the middle of its cell, and a click anywhere in the cell or Space toggles it.
 class GridCellDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -102,6 +102,8 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
 };
 
 } // namespace forms

@@ -4,6 +4,7 @@
 #include "search/U_PesquisaGlobal.h"
 #include "search/U_PesquisaGlobal2.h"
 #include "search/U_PesquisaGlobal5.h"
+#include "search/U_PesquisaGlobal5Report.h"
 
 #include <stdexcept>
 #include <utility>
@@ -55,7 +56,8 @@ void PluginContext::createStartUpObjects()
     create(search::F_PesquisaGlobal);
     create(search::F_PesquisaGlobal2);
     create(search::F_PesquisaGlobal5);
-    // 4 TF_PesquisaGlobal5Report and 5 TF_Erro come here.
+    create(search::F_PesquisaGlobal5Report);
+    // 5 TF_Erro comes here.
     create(DataModule_Library);
 }
 

@@ -10,6 +10,7 @@
 #include "search/U_PesquisaGlobal.h"
 #include "search/U_PesquisaGlobal2.h"
 #include "search/U_PesquisaGlobal5.h"
+#include "search/U_PesquisaGlobal5Report.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -52,9 +53,11 @@ TEST_F(LifecycleTest, StartUpCreatesTheSharedObjectsAndTouchesNoDatabase)
     ASSERT_NE(search::F_PesquisaGlobal5, nullptr);
     ASSERT_NE(DataModule_Library, nullptr);
     const std::vector<QDialog *> searches{search::F_PesquisaGlobal, search::F_PesquisaGlobal2,
-                                          search::F_PesquisaGlobal5};
+                                          search::F_PesquisaGlobal5,
+                                          search::F_PesquisaGlobal5Report};
     EXPECT_EQ(context().startUpObjects(),
-              (std::vector<QObject *>{searches[0], searches[1], searches[2], DataModule_Library}));
+              (std::vector<QObject *>{searches[0], searches[1], searches[2], searches[3],
+                                      DataModule_Library}));
     for (QDialog *dialog : searches) {
         EXPECT_FALSE(dialog->isVisible());
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Pesquisa "));
@@ -88,11 +91,13 @@ TEST_F(LifecycleTest, LibExitFreesTheSharedObjectsInCreationOrderAndLeavesTheHos
           [] { return search::F_PesquisaGlobal2 == nullptr; });
     watch(search::F_PesquisaGlobal5, QStringLiteral("F_PesquisaGlobal5"),
           [] { return search::F_PesquisaGlobal5 == nullptr; });
+    watch(search::F_PesquisaGlobal5Report, QStringLiteral("F_PesquisaGlobal5Report"),
+          [] { return search::F_PesquisaGlobal5Report == nullptr; });
     watch(DataModule_Library, QStringLiteral("DataModule_Library"),
           [] { return DataModule_Library == nullptr; });
     LibExit();
     const QStringList order{"F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5",
-                            "DataModule_Library"};
+                            "F_PesquisaGlobal5Report", "DataModule_Library"};
     EXPECT_EQ(freed, order);
     EXPECT_EQ(clearedBeforeFreed, order);
     EXPECT_EQ(runningContext(), nullptr);
