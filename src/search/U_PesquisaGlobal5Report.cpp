@@ -29,6 +29,7 @@ TF_PesquisaGlobal5Report *F_PesquisaGlobal5Report = nullptr;
 
 namespace {
 const QColor kSelectedBackground(10, 36, 106);
+constexpr int kCheckWidth = 41;
 
 int lastNamed(const QStringList &names, const QString &upperName)
 {
@@ -254,6 +255,10 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open()
             cxGrid1->resizeColumnsToContents();
         } else {
             cxGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        }
+        if (multi) {
+            cxGrid1->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+            cxGrid1->setColumnWidth(0, kCheckWidth);
         }
         if (multi) {
             QStringList entries;
