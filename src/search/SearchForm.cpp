@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <stdexcept>
@@ -39,6 +40,26 @@ QToolButton *SearchForm::toolButton(QWidget *parent, const QString &name, const 
                                     const QIcon &icon)
 {
     return forms::frameworkButton(parent, name, caption, {}, icon, QSize(65, 40));
+}
+
+void SearchForm::okCancelButtons(QWidget *toolBar, QToolButton *&ok, QToolButton *&cancel)
+{
+    ok = toolButton(toolBar, QStringLiteral("B_OK"), QStringLiteral("&OK"),
+                    style()->standardIcon(QStyle::SP_DialogOkButton));
+    cancel = toolButton(toolBar, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"),
+                        style()->standardIcon(QStyle::SP_DialogCancelButton));
+}
+
+QMenu *SearchForm::listMenu(const QString &searchCaption, QAction *&search, QAction *&ok,
+                            QAction *&cancel)
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("PopupMenu1"));
+    search = menuItem(menu, QStringLiteral("Pesquisar1"), searchCaption, Qt::Key_F3);
+    menu->addSeparator();
+    ok = menuItem(menu, QStringLiteral("OK1"), QStringLiteral("OK"), Qt::Key_Return);
+    cancel = menuItem(menu, QStringLiteral("Cancela1"), QStringLiteral("Cancela"), Qt::Key_Escape);
+    return menu;
 }
 
 QAction *SearchForm::menuItem(QMenu *menu, const QString &name, const QString &caption, Qt::Key key)

@@ -57,6 +57,11 @@ protected:
     QHBoxLayout *buttonStrip(QVBoxLayout *layout);
     QToolButton *toolButton(QWidget *parent, const QString &name, const QString &caption,
                             const QIcon &icon);
+    // B_OK and B_Cancela of the strip.
+    void okCancelButtons(QWidget *toolBar, QToolButton *&ok, QToolButton *&cancel);
+    // PopupMenu1: Pesquisar1 (F3) under the given caption, a separator, OK1 (Enter) and
+    // Cancela1 (Esc).
+    QMenu *listMenu(const QString &searchCaption, QAction *&search, QAction *&ok, QAction *&cancel);
     static QAction *menuItem(QMenu *menu, const QString &name, const QString &caption, Qt::Key key);
     WordPanel wordPanel(QWidget *parent, OperatorOrder order);
     static CaseRule caseRule(const WordPanel &panel);

@@ -48,10 +48,7 @@ void TF_PesquisaGlobal2::buildControls()
 
     QHBoxLayout *buttons = buttonStrip(layout);
     QWidget *toolBar = buttons->parentWidget();
-    B_OK = toolButton(toolBar, QStringLiteral("B_OK"), QStringLiteral("&OK"),
-                      style()->standardIcon(QStyle::SP_DialogOkButton));
-    B_Cancela = toolButton(toolBar, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"),
-                           style()->standardIcon(QStyle::SP_DialogCancelButton));
+    okCancelButtons(toolBar, B_OK, B_Cancela);
     buttons->addWidget(B_OK);
     buttons->addWidget(B_Cancela);
     buttons->addStretch();
@@ -80,14 +77,7 @@ void TF_PesquisaGlobal2::buildControls()
     DBGrid1->setModel(DataSource1);
     layout->addWidget(DBGrid1, 1);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Pesquisar1 = menuItem(PopupMenu1, QStringLiteral("Pesquisar1"), QStringLiteral("&Pesquisar"),
-                          Qt::Key_F3);
-    PopupMenu1->addSeparator();
-    OK1 = menuItem(PopupMenu1, QStringLiteral("OK1"), QStringLiteral("OK"), Qt::Key_Return);
-    Cancela1 =
-        menuItem(PopupMenu1, QStringLiteral("Cancela1"), QStringLiteral("Cancela"), Qt::Key_Escape);
+    PopupMenu1 = listMenu(QStringLiteral("&Pesquisar"), Pesquisar1, OK1, Cancela1);
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
     Localizar1 = menuItem(PopupMenu2, QStringLiteral("Localizar1"), QStringLiteral("&Localizar"),

@@ -64,10 +64,7 @@ void TF_PesquisaGlobal5Report::buildControls()
 
     QHBoxLayout *buttons = buttonStrip(layout);
     QWidget *toolBar = buttons->parentWidget();
-    B_OK = toolButton(toolBar, QStringLiteral("B_OK"), QStringLiteral("&OK"),
-                      style()->standardIcon(QStyle::SP_DialogOkButton));
-    B_Cancela = toolButton(toolBar, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"),
-                           style()->standardIcon(QStyle::SP_DialogCancelButton));
+    okCancelButtons(toolBar, B_OK, B_Cancela);
     B_Localiza = toolButton(toolBar, QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
                             forms::glyphIcon(forms::Glyph::Search));
     B_Localiza->setToolTip(QStringLiteral("Localiza um registro"));
@@ -151,14 +148,7 @@ void TF_PesquisaGlobal5Report::buildControls()
     bottom->addStretch();
     layout->addWidget(pnlMultiplasSelecao);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Pesquisar1 = menuItem(PopupMenu1, QStringLiteral("Pesquisar1"), QStringLiteral("&Localizar"),
-                          Qt::Key_F3);
-    PopupMenu1->addSeparator();
-    OK1 = menuItem(PopupMenu1, QStringLiteral("OK1"), QStringLiteral("OK"), Qt::Key_Return);
-    Cancela1 =
-        menuItem(PopupMenu1, QStringLiteral("Cancela1"), QStringLiteral("Cancela"), Qt::Key_Escape);
+    PopupMenu1 = listMenu(QStringLiteral("&Localizar"), Pesquisar1, OK1, Cancela1);
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
     Localizar1 = menuItem(PopupMenu2, QStringLiteral("Localizar1"), QStringLiteral("Localizar"),
