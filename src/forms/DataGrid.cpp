@@ -1,5 +1,6 @@
 #include "DataGrid.h"
 
+#include "GridRowModel.h"
 #include "QueryModel.h"
 
 #include <QHeaderView>
@@ -29,7 +30,9 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
     titles->setAttribute(Qt::WA_Hover);
     titles->setMouseTracking(true);
     connect(titles, &QHeaderView::sectionClicked, this, [this](int section) {
-        if (QueryModel *m = queryModel(); m && section >= 0 && section < m->columnCount())
+        if (GridRowModel *g = gridRowModel())
+            emit titleClicked(g->fieldName(section));
+        else if (QueryModel *m = queryModel(); m && section >= 0 && section < m->columnCount())
             emit titleClicked(m->fieldName(section));
     });
 
@@ -42,9 +45,11 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
 
 void DataGrid::setModel(QAbstractItemModel *model)
 {
-    Q_ASSERT(!model || qobject_cast<QueryModel *>(model));
+    Q_ASSERT(!model || qobject_cast<QueryModel *>(model) || qobject_cast<GridRowModel *>(model));
     QTableView::setModel(model);
-    if (auto *m = qobject_cast<QueryModel *>(model)) {
+    if (qobject_cast<GridRowModel *>(model))
+        setItemDelegate(new GridCellDelegate(this));
+    if (QueryModel *m = queryModel()) {
         connect(selectionModel(), &QItemSelectionModel::currentRowChanged, m,
                 [m](const QModelIndex &current) {
                     m->setIndicatorRow(current.isValid() ? current.row() : -1);
@@ -54,7 +59,14 @@ void DataGrid::setModel(QAbstractItemModel *model)
 
 QueryModel *DataGrid::queryModel() const
 {
+    if (GridRowModel *g = gridRowModel())
+        return g->rows();
     return qobject_cast<QueryModel *>(model());
+}
+
+GridRowModel *DataGrid::gridRowModel() const
+{
+    return qobject_cast<GridRowModel *>(model());
 }
 
 void DataGrid::refresh()
@@ -69,8 +81,8 @@ void DataGrid::refresh()
         throw;
     }
     fitColumns();
-    if (m->rowCount() > 0 && m->columnCount() > 0)
-        setCurrentIndex(m->index(0, 0));
+    if (model()->rowCount() > 0 && model()->columnCount() > 0)
+        setCurrentIndex(model()->index(0, 0));
 }
 
 void DataGrid::fitColumns()
@@ -90,8 +102,10 @@ int DataGrid::currentRow() const
 
 QVariant DataGrid::currentValue(int field) const
 {
-    const QueryModel *m = queryModel();
     const int row = currentRow();
+    if (const GridRowModel *g = gridRowModel())
+        return row >= 0 ? g->value(row, field) : QVariant();
+    const QueryModel *m = queryModel();
     return m && row >= 0 ? m->value(row, field) : QVariant();
 }
 

@@ -5,6 +5,7 @@
 
 namespace forms {
 
+class GridRowModel;
 class QueryModel;
 
 // The read-only data grid of the plug-in's windows over a QueryModel: bold clickable titles that
@@ -16,9 +17,10 @@ class DataGrid : public QTableView
 public:
     explicit DataGrid(QWidget *parent = nullptr);
 
-    // The grid shows a QueryModel only.
+    // The grid shows a QueryModel, or one through a GridRowModel's columns.
     void setModel(QAbstractItemModel *model) override;
     QueryModel *queryModel() const;
+    GridRowModel *gridRowModel() const; // nullptr over a plain QueryModel
 
     // Re-reads the model's query after it was opened or closed; the first row becomes current.
     // Raises what the cursor raises.

@@ -1,7 +1,10 @@
 #include "PluginContext.h"
 
 #include "U_Datamodule_Library.h"
+#include "search/U_PesquisaGlobal.h"
+#include "search/U_PesquisaGlobal2.h"
 #include "search/U_PesquisaGlobal5.h"
+#include "search/U_PesquisaGlobal5Report.h"
 
 #include <stdexcept>
 #include <utility>
@@ -50,9 +53,11 @@ template <class T> void PluginContext::create(T *&global)
 
 void PluginContext::createStartUpObjects()
 {
-    // 1 TF_PesquisaGlobal and 2 TF_PesquisaGlobal2 take their places here when they land.
+    create(search::F_PesquisaGlobal);
+    create(search::F_PesquisaGlobal2);
     create(search::F_PesquisaGlobal5);
-    // 4 TF_PesquisaGlobal5Report and 5 TF_Erro come here.
+    create(search::F_PesquisaGlobal5Report);
+    // 5 TF_Erro comes here.
     create(DataModule_Library);
 }
 

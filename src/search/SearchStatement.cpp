@@ -66,6 +66,16 @@ void buildStatement(db::SqlLines &sql, const QString &callerSql, const QString &
         sql.add(QStringLiteral("ORDER BY ") + quoteColumn(order));
 }
 
+void buildReportStatement(db::SqlLines &sql, const QString &callerSql)
+{
+    sql.clear();
+    sql.add(QStringLiteral("SELECT T.*  FROM ("));
+    sql.add(callerSql);
+    sql.add(QStringLiteral(") T "));
+    sql.add(QLatin1String(kWhereMarker));
+    sql.add(QLatin1String(kOrderByMarker));
+}
+
 int lastLineContaining(const db::SqlLines &sql, const char *marker)
 {
     const QLatin1String text(marker);

@@ -35,6 +35,10 @@ QString whereLine(const QString &field, const QString &operador, const QString &
 // blank, the initial outer ORDER BY.
 void buildStatement(db::SqlLines &sql, const QString &callerSql, const QString &orderField);
 
+// Replaces sql with the caller statement as the inline view T and both markers; no ORDER BY is
+// ever written after them, so a line added at the end continues the filter.
+void buildReportStatement(db::SqlLines &sql, const QString &callerSql);
+
 // Index of the last line that contains marker, or -1.
 int lastLineContaining(const db::SqlLines &sql, const char *marker);
 

@@ -9,8 +9,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
@@ -18,33 +16,12 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <stdexcept>
 
 namespace search {
 
 TF_PesquisaGlobal5 *F_PesquisaGlobal5 = nullptr;
 
-namespace {
-
-QToolButton *toolButton(QWidget *parent, const QString &name, const QString &caption,
-                        const QIcon &icon)
-{
-    return forms::frameworkButton(parent, name, caption, {}, icon, QSize(65, 40));
-}
-
-QAction *menuItem(QMenu *menu, const QString &name, const QString &caption, Qt::Key key)
-{
-    QAction *action = menu->addAction(caption);
-    action->setObjectName(name);
-    action->setShortcut(QKeySequence(key));
-    // Shown in the menu; the form dispatches the keys itself, innermost menu first.
-    action->setShortcutContext(Qt::WidgetShortcut);
-    return action;
-}
-
-} // namespace
-
-TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *owner) : TForm(owner)
+TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *owner) : SearchForm(owner)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal5"));
     setWindowTitle(QStringLiteral("Pesquisa "));
@@ -65,19 +42,9 @@ void TF_PesquisaGlobal5::buildControls()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *toolBar = new QWidget(this);
-    toolBar->setObjectName(QStringLiteral("ToolBar1"));
-    toolBar->setAutoFillBackground(true);
-    QPalette white = toolBar->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    toolBar->setPalette(white);
-    auto *buttons = new QHBoxLayout(toolBar);
-    buttons->setContentsMargins(4, 3, 4, 3);
-    buttons->setSpacing(0);
-    B_OK = toolButton(toolBar, QStringLiteral("B_OK"), QStringLiteral("&OK"),
-                      style()->standardIcon(QStyle::SP_DialogOkButton));
-    B_Cancela = toolButton(toolBar, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"),
-                           style()->standardIcon(QStyle::SP_DialogCancelButton));
+    QHBoxLayout *buttons = buttonStrip(layout);
+    QWidget *toolBar = buttons->parentWidget();
+    okCancelButtons(toolBar, B_OK, B_Cancela);
     B_Localiza = toolButton(toolBar, QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
                             forms::glyphIcon(forms::Glyph::Search));
     B_Localiza->setToolTip(QStringLiteral("Localiza um registro"));
@@ -86,41 +53,15 @@ void TF_PesquisaGlobal5::buildControls()
     buttons->addWidget(B_Cancela);
     buttons->addWidget(B_Localiza);
     buttons->addStretch();
-    layout->addWidget(toolBar);
 
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto *panel = new QGridLayout(Panel1);
-    panel->setContentsMargins(6, 6, 6, 6);
-    ComboBox1 = new QComboBox(Panel1);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox2 = new QComboBox(Panel1);
-    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    ComboBox2->addItems({QStringLiteral("Iniciado"), QStringLiteral("Finalizado"),
-                         QStringLiteral("Contendo"), QStringLiteral("="), QStringLiteral("<"),
-                         QStringLiteral("<="), QStringLiteral(">"), QStringLiteral(">="),
-                         QStringLiteral("<>")});
-    Word_Search = new QLineEdit(Panel1);
-    Word_Search->setObjectName(QStringLiteral("Word_Search"));
-    RadioMaiuscula = new QRadioButton(QStringLiteral("&Maiúsculas"), Panel1);
-    RadioMaiuscula->setObjectName(QStringLiteral("RadioMaiuscula"));
-    RadioMaiuscula->setChecked(true);
-    RadioMinuscula = new QRadioButton(QStringLiteral("Mi&núsculas"), Panel1);
-    RadioMinuscula->setObjectName(QStringLiteral("RadioMinuscula"));
-    RadioIdentico = new QRadioButton(QStringLiteral("&Idêntico"), Panel1);
-    RadioIdentico->setObjectName(QStringLiteral("RadioIdentico"));
-    panel->addWidget(ComboBox1, 0, 0);
-    panel->addWidget(ComboBox2, 0, 1);
-    panel->addWidget(Word_Search, 0, 2);
-    auto *cases = new QHBoxLayout;
-    cases->addWidget(RadioMaiuscula);
-    cases->addWidget(RadioMinuscula);
-    cases->addWidget(RadioIdentico);
-    cases->addStretch();
-    panel->addLayout(cases, 1, 0, 1, 3);
-    panel->setColumnStretch(0, 3);
-    panel->setColumnStretch(1, 2);
-    panel->setColumnStretch(2, 4);
+    m_panel = wordPanel(this, OperatorOrder::IniciadoFirst);
+    Panel1 = m_panel.panel;
+    ComboBox1 = m_panel.fields;
+    ComboBox2 = m_panel.operators;
+    Word_Search = m_panel.word;
+    RadioMaiuscula = m_panel.upper;
+    RadioMinuscula = m_panel.lower;
+    RadioIdentico = m_panel.identical;
     layout->addWidget(Panel1);
 
     DataSource1 = new forms::QueryModel(&Query, this);
@@ -130,33 +71,17 @@ void TF_PesquisaGlobal5::buildControls()
     DBGrid1->setModel(DataSource1);
     layout->addWidget(DBGrid1, 1);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Pesquisar1 = menuItem(PopupMenu1, QStringLiteral("Pesquisar1"), QStringLiteral("&Localizar"),
-                          Qt::Key_F3);
-    PopupMenu1->addSeparator();
-    OK1 = menuItem(PopupMenu1, QStringLiteral("OK1"), QStringLiteral("OK"), Qt::Key_Return);
-    Cancela1 =
-        menuItem(PopupMenu1, QStringLiteral("Cancela1"), QStringLiteral("Cancela"), Qt::Key_Escape);
+    PopupMenu1 = listMenu(QStringLiteral("&Localizar"), Pesquisar1, OK1, Cancela1);
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
     Localizar1 = menuItem(PopupMenu2, QStringLiteral("Localizar1"), QStringLiteral("Localizar"),
                           Qt::Key_Return);
 
     // Controls without a menu of their own pass a right click on to the form's.
-    auto attachMenu = [this](QWidget *control, QWidget *area, QMenu *menu) {
-        m_popupMenus.insert(control, menu);
-        control->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(control, &QWidget::customContextMenuRequested, menu,
-                [area, menu](const QPoint &pos) { menu->popup(area->mapToGlobal(pos)); });
-    };
     attachMenu(this, this, PopupMenu1);
     attachMenu(DBGrid1, DBGrid1->viewport(), PopupMenu1);
     attachMenu(Word_Search, Word_Search, PopupMenu2);
-
-    installEventFilter(this);
-    for (QWidget *w : findChildren<QWidget *>())
-        w->installEventFilter(this);
+    watchKeys();
 }
 
 void TF_PesquisaGlobal5::bindHandlers()
@@ -237,16 +162,9 @@ QVariant TF_PesquisaGlobal5::Open(const QString &SQL, const OpenArgs &args)
     }
 
     setResult(QDialog::Rejected);
-    if (showModal() != QDialog::Accepted || DBGrid1->currentRow() < 0)
+    if (showModal() != QDialog::Accepted)
         return {};
-    if (ResultField < 1 || ResultField > DataSource1->fieldCount()) {
-        throw std::out_of_range(QStringLiteral("ResultField %1 is not a column of the search "
-                                               "statement, which has %2")
-                                    .arg(ResultField)
-                                    .arg(DataSource1->fieldCount())
-                                    .toStdString());
-    }
-    return DBGrid1->currentValue(ResultField - 1);
+    return chosenValue(DBGrid1, ResultField);
 }
 
 QString TF_PesquisaGlobal5::Predicado(const QString &operador, const QString &valor) const
@@ -257,33 +175,7 @@ QString TF_PesquisaGlobal5::Predicado(const QString &operador, const QString &va
 // Opens Query and shows its rows; a rejected statement leaves an empty, closed list.
 void TF_PesquisaGlobal5::openQuery()
 {
-    try {
-        Query.open();
-    } catch (...) {
-        DBGrid1->refresh();
-        throw;
-    }
-    DBGrid1->refresh();
-}
-
-// A click in code runs the button's handler even when the button is disabled, and lets its
-// errors and aborts travel on to whoever started the action.
-void TF_PesquisaGlobal5::clickControl(QObject *control)
-{
-    const Binding *b = binding(control, QStringLiteral("OnClick"));
-    if (!b || !b->notify)
-        return;
-    const NotifyEvent handler = b->notify;
-    handler(control);
-}
-
-CaseRule TF_PesquisaGlobal5::caseRule() const
-{
-    if (RadioMaiuscula->isChecked())
-        return CaseRule::Maiuscula;
-    if (RadioMinuscula->isChecked())
-        return CaseRule::Minuscula;
-    return CaseRule::Identico;
+    openList(Query, DBGrid1);
 }
 
 void TF_PesquisaGlobal5::B_OKClick(QObject *)
@@ -338,7 +230,7 @@ void TF_PesquisaGlobal5::B_LocalizaClick(QObject *)
     {
         const base::WaitCursor wait;
         setWhereLine(Query.sql(), whereLine(ComboBox1->currentText(), ComboBox2->currentText(),
-                                            Word_Search->text(), caseRule()));
+                                            Word_Search->text(), caseRule(m_panel)));
         openQuery();
     }
     if (DataSource1->rowCount() == 0)
@@ -375,41 +267,6 @@ void TF_PesquisaGlobal5::FormShow(QObject *)
     } else {
         DBGrid1->setFocus();
     }
-}
-
-bool TF_PesquisaGlobal5::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto *widget = qobject_cast<QWidget *>(watched);
-        if (widget && widget->window() == this) {
-            const auto *key = static_cast<QKeyEvent *>(event);
-            if (popupShortCut(widget, key->key(), key->modifiers()))
-                return true;
-        }
-    }
-    return TForm::eventFilter(watched, event);
-}
-
-// The menus' shortcuts, looked up from the control that got the key outwards to the form; an
-// enabled item with that shortcut is clicked and the key goes no further.
-bool TF_PesquisaGlobal5::popupShortCut(QWidget *target, int key, Qt::KeyboardModifiers modifiers)
-{
-    if (key == Qt::Key_Enter)
-        key = Qt::Key_Return;
-    const QKeySequence pressed(QKeyCombination(modifiers & ~Qt::KeypadModifier, Qt::Key(key)));
-    for (QWidget *w = target; w; w = w == this ? nullptr : w->parentWidget()) {
-        QMenu *menu = m_popupMenus.value(w);
-        if (!menu)
-            continue;
-        const QList<QAction *> items = menu->actions();
-        for (QAction *item : items) {
-            if (!item->isSeparator() && item->isEnabled() && item->shortcut() == pressed) {
-                item->trigger();
-                return true;
-            }
-        }
-    }
-    return false;
 }
 
 } // namespace search

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "SearchStatement.h"
+#include "SearchForm.h"
 #include "db/Query.h"
-#include "forms/Form.h"
 
-#include <QHash>
 #include <QVariant>
 
 class QAction;
@@ -24,7 +22,7 @@ namespace search {
 // The shared lookup dialog: wraps a caller's SELECT as an inline view, lets the user filter it
 // by one column and order it by a column title, and returns one column of the chosen row.
 // One instance serves every lookup; what the user typed and chose survives between calls.
-class TF_PesquisaGlobal5 : public forms::TForm
+class TF_PesquisaGlobal5 : public SearchForm
 {
     Q_OBJECT
 public:
@@ -88,20 +86,12 @@ public:
     void QueryAfterOpen(db::Query &DataSet);
     void FormShow(QObject *Sender);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void buildControls();
     void bindHandlers();
     void openQuery();
-    void clickControl(QObject *control);
-    bool popupShortCut(QWidget *target, int key, Qt::KeyboardModifiers modifiers);
-    CaseRule caseRule() const;
 
-    // The context menu of each control that has one; its shortcuts work while the focus is in
-    // that control or inside it, the innermost menu first.
-    QHash<QWidget *, QMenu *> m_popupMenus;
+    WordPanel m_panel;
 };
 
 // The shared instance, created at start-up and freed by LibExit; nullptr outside that span.

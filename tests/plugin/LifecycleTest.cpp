@@ -7,7 +7,10 @@
 #include "plugin/U_Datamodule_Library.h"
 #include "report/SpareBlocks.h"
 #include "reports/inventory_summary/U_RSumarioInventarioFisico.h"
+#include "search/U_PesquisaGlobal.h"
+#include "search/U_PesquisaGlobal2.h"
 #include "search/U_PesquisaGlobal5.h"
+#include "search/U_PesquisaGlobal5Report.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -49,10 +52,16 @@ TEST_F(LifecycleTest, StartUpCreatesTheSharedObjectsAndTouchesNoDatabase)
 {
     ASSERT_NE(search::F_PesquisaGlobal5, nullptr);
     ASSERT_NE(DataModule_Library, nullptr);
+    const std::vector<QDialog *> searches{search::F_PesquisaGlobal, search::F_PesquisaGlobal2,
+                                          search::F_PesquisaGlobal5,
+                                          search::F_PesquisaGlobal5Report};
     EXPECT_EQ(context().startUpObjects(),
-              (std::vector<QObject *>{search::F_PesquisaGlobal5, DataModule_Library}));
-    EXPECT_FALSE(search::F_PesquisaGlobal5->isVisible());
-    EXPECT_EQ(search::F_PesquisaGlobal5->windowTitle(), QStringLiteral("Pesquisa "));
+              (std::vector<QObject *>{searches[0], searches[1], searches[2], searches[3],
+                                      DataModule_Library}));
+    for (QDialog *dialog : searches) {
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Pesquisa "));
+    }
     EXPECT_EQ(DataModule_Library->Database1.state(), db::Database::State::Closed);
     EXPECT_EQ(DataModule_Library->Database1.paramValue(u"SERVER NAME"),
               QStringLiteral("/no/such/folder/host.db"));
@@ -76,12 +85,19 @@ TEST_F(LifecycleTest, LibExitFreesTheSharedObjectsInCreationOrderAndLeavesTheHos
                                  clearedBeforeFreed.append(name);
                          });
     };
+    watch(search::F_PesquisaGlobal, QStringLiteral("F_PesquisaGlobal"),
+          [] { return search::F_PesquisaGlobal == nullptr; });
+    watch(search::F_PesquisaGlobal2, QStringLiteral("F_PesquisaGlobal2"),
+          [] { return search::F_PesquisaGlobal2 == nullptr; });
     watch(search::F_PesquisaGlobal5, QStringLiteral("F_PesquisaGlobal5"),
           [] { return search::F_PesquisaGlobal5 == nullptr; });
+    watch(search::F_PesquisaGlobal5Report, QStringLiteral("F_PesquisaGlobal5Report"),
+          [] { return search::F_PesquisaGlobal5Report == nullptr; });
     watch(DataModule_Library, QStringLiteral("DataModule_Library"),
           [] { return DataModule_Library == nullptr; });
     LibExit();
-    const QStringList order{"F_PesquisaGlobal5", "DataModule_Library"};
+    const QStringList order{"F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5",
+                            "F_PesquisaGlobal5Report", "DataModule_Library"};
     EXPECT_EQ(freed, order);
     EXPECT_EQ(clearedBeforeFreed, order);
     EXPECT_EQ(runningContext(), nullptr);

@@ -1,0 +1,211 @@
+#include "SearchForm.h"
+
+#include "db/Query.h"
+#include "forms/DataGrid.h"
+#include "forms/QueryModel.h"
+#include "forms/Toolbar.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+namespace search {
+
+SearchForm::SearchForm(QWidget *owner) : TForm(owner) {}
+
+QHBoxLayout *SearchForm::buttonStrip(QVBoxLayout *layout)
+{
+    auto *toolBar = new QWidget(this);
+    toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    toolBar->setAutoFillBackground(true);
+    QPalette white = toolBar->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    toolBar->setPalette(white);
+    auto *buttons = new QHBoxLayout(toolBar);
+    buttons->setContentsMargins(4, 3, 4, 3);
+    buttons->setSpacing(0);
+    layout->addWidget(toolBar);
+    return buttons;
+}
+
+QToolButton *SearchForm::toolButton(QWidget *parent, const QString &name, const QString &caption,
+                                    const QIcon &icon)
+{
+    return forms::frameworkButton(parent, name, caption, {}, icon, QSize(65, 40));
+}
+
+void SearchForm::okCancelButtons(QWidget *toolBar, QToolButton *&ok, QToolButton *&cancel)
+{
+    ok = toolButton(toolBar, QStringLiteral("B_OK"), QStringLiteral("&OK"),
+                    style()->standardIcon(QStyle::SP_DialogOkButton));
+    cancel = toolButton(toolBar, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"),
+                        style()->standardIcon(QStyle::SP_DialogCancelButton));
+}
+
+QMenu *SearchForm::listMenu(const QString &searchCaption, QAction *&search, QAction *&ok,
+                            QAction *&cancel)
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("PopupMenu1"));
+    search = menuItem(menu, QStringLiteral("Pesquisar1"), searchCaption, Qt::Key_F3);
+    menu->addSeparator();
+    ok = menuItem(menu, QStringLiteral("OK1"), QStringLiteral("OK"), Qt::Key_Return);
+    cancel = menuItem(menu, QStringLiteral("Cancela1"), QStringLiteral("Cancela"), Qt::Key_Escape);
+    return menu;
+}
+
+QAction *SearchForm::menuItem(QMenu *menu, const QString &name, const QString &caption, Qt::Key key)
+{
+    QAction *action = menu->addAction(caption);
+    action->setObjectName(name);
+    action->setShortcut(QKeySequence(key));
+    // Shown in the menu; the form dispatches the keys itself, innermost menu first.
+    action->setShortcutContext(Qt::WidgetShortcut);
+    return action;
+}
+
+SearchForm::WordPanel SearchForm::wordPanel(QWidget *parent, OperatorOrder order)
+{
+    QStringList operators{
+        QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
+        QStringLiteral("="),        QStringLiteral("<"),          QStringLiteral("<="),
+        QStringLiteral(">"),        QStringLiteral(">="),         QStringLiteral("<>")};
+    if (order == OperatorOrder::ContendoFirst)
+        operators.move(2, 0);
+    WordPanel p;
+    p.panel = new QWidget(parent);
+    p.panel->setObjectName(QStringLiteral("Panel1"));
+    p.layout = new QGridLayout(p.panel);
+    p.layout->setContentsMargins(6, 6, 6, 6);
+    p.fields = new QComboBox(p.panel);
+    p.fields->setObjectName(QStringLiteral("ComboBox1"));
+    p.operators = new QComboBox(p.panel);
+    p.operators->setObjectName(QStringLiteral("ComboBox2"));
+    p.operators->addItems(operators);
+    p.word = new QLineEdit(p.panel);
+    p.word->setObjectName(QStringLiteral("Word_Search"));
+    p.upper = new QRadioButton(QStringLiteral("&Maiúsculas"), p.panel);
+    p.upper->setObjectName(QStringLiteral("RadioMaiuscula"));
+    p.upper->setChecked(true);
+    p.lower = new QRadioButton(QStringLiteral("Mi&núsculas"), p.panel);
+    p.lower->setObjectName(QStringLiteral("RadioMinuscula"));
+    p.identical = new QRadioButton(QStringLiteral("&Idêntico"), p.panel);
+    p.identical->setObjectName(QStringLiteral("RadioIdentico"));
+    p.layout->addWidget(p.fields, 0, 0);
+    p.layout->addWidget(p.operators, 0, 1);
+    p.layout->addWidget(p.word, 0, 2);
+    auto *cases = new QHBoxLayout;
+    cases->addWidget(p.upper);
+    cases->addWidget(p.lower);
+    cases->addWidget(p.identical);
+    cases->addStretch();
+    p.layout->addLayout(cases, 1, 0, 1, 3);
+    p.layout->setColumnStretch(0, 3);
+    p.layout->setColumnStretch(1, 2);
+    p.layout->setColumnStretch(2, 4);
+    return p;
+}
+
+CaseRule SearchForm::caseRule(const WordPanel &panel)
+{
+    if (panel.upper->isChecked())
+        return CaseRule::Maiuscula;
+    if (panel.lower->isChecked())
+        return CaseRule::Minuscula;
+    return CaseRule::Identico;
+}
+
+void SearchForm::attachMenu(QWidget *control, QWidget *area, QMenu *menu)
+{
+    m_popupMenus.insert(control, menu);
+    control->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(control, &QWidget::customContextMenuRequested, menu,
+            [area, menu](const QPoint &pos) { menu->popup(area->mapToGlobal(pos)); });
+}
+
+void SearchForm::watchKeys()
+{
+    installEventFilter(this);
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+}
+
+void SearchForm::clickControl(QObject *control)
+{
+    const Binding *b = binding(control, QStringLiteral("OnClick"));
+    if (!b || !b->notify)
+        return;
+    const NotifyEvent handler = b->notify;
+    handler(control);
+}
+
+QVariant SearchForm::chosenValue(const forms::DataGrid *grid, int resultField)
+{
+    if (grid->currentRow() < 0)
+        return {};
+    const int fields = grid->queryModel()->fieldCount();
+    if (resultField < 1 || resultField > fields) {
+        throw std::out_of_range(QStringLiteral("ResultField %1 is not a column of the search "
+                                               "statement, which has %2")
+                                    .arg(resultField)
+                                    .arg(fields)
+                                    .toStdString());
+    }
+    return grid->currentValue(resultField - 1);
+}
+
+void openList(db::Query &query, forms::DataGrid *grid)
+{
+    try {
+        query.open();
+    } catch (...) {
+        grid->refresh();
+        throw;
+    }
+    grid->refresh();
+}
+
+bool SearchForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && widget->window() == this) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (popupShortCut(widget, key->key(), key->modifiers()))
+                return true;
+        }
+    }
+    return TForm::eventFilter(watched, event);
+}
+
+// The menus' shortcuts, looked up from the control that got the key outwards to the form; an
+// enabled item with that shortcut is clicked and the key goes no further.
+bool SearchForm::popupShortCut(QWidget *target, int key, Qt::KeyboardModifiers modifiers)
+{
+    if (key == Qt::Key_Enter)
+        key = Qt::Key_Return;
+    const QKeySequence pressed(QKeyCombination(modifiers & ~Qt::KeypadModifier, Qt::Key(key)));
+    for (QWidget *w = target; w; w = w == this ? nullptr : w->parentWidget()) {
+        QMenu *menu = m_popupMenus.value(w);
+        if (!menu)
+            continue;
+        const QList<QAction *> items = menu->actions();
+        for (QAction *item : items) {
+            if (!item->isSeparator() && item->isEnabled() && item->shortcut() == pressed) {
+                item->trigger();
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace search

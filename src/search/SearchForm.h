@@ -1,0 +1,93 @@
+#pragma once
+
+#include "SearchStatement.h"
+#include "forms/Form.h"
+
+#include <QHash>
+#include <QVariant>
+
+class QAction;
+class QComboBox;
+class QGridLayout;
+class QHBoxLayout;
+class QLineEdit;
+class QMenu;
+class QRadioButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace db {
+class Query;
+}
+
+namespace forms {
+class DataGrid;
+}
+
+namespace search {
+
+// What the search dialogs share: the white button strip, context menus whose shortcuts work
+// from the control that has the focus outwards, clicks made in code, and the search panel of a
+// field list, an operator list, a search word and the case rule.
+class SearchForm : public forms::TForm
+{
+    Q_OBJECT
+public:
+    explicit SearchForm(QWidget *owner = nullptr);
+
+protected:
+    // The search panel's controls, for the dialog to keep under its own names.
+    struct WordPanel
+    {
+        QWidget *panel = nullptr;
+        QGridLayout *layout = nullptr; // row 0 the lists and the word, row 1 the case rule
+        QComboBox *fields = nullptr;
+        QComboBox *operators = nullptr;
+        QLineEdit *word = nullptr;
+        QRadioButton *upper = nullptr;
+        QRadioButton *lower = nullptr;
+        QRadioButton *identical = nullptr;
+    };
+
+    // The operator lists: most dialogs start with "Iniciado", the word-search one with
+    // "Contendo".
+    enum class OperatorOrder { IniciadoFirst, ContendoFirst };
+
+    // The white strip at the top; the buttons go into the returned row.
+    QHBoxLayout *buttonStrip(QVBoxLayout *layout);
+    QToolButton *toolButton(QWidget *parent, const QString &name, const QString &caption,
+                            const QIcon &icon);
+    // B_OK and B_Cancela of the strip.
+    void okCancelButtons(QWidget *toolBar, QToolButton *&ok, QToolButton *&cancel);
+    // PopupMenu1: Pesquisar1 (F3) under the given caption, a separator, OK1 (Enter) and
+    // Cancela1 (Esc).
+    QMenu *listMenu(const QString &searchCaption, QAction *&search, QAction *&ok, QAction *&cancel);
+    static QAction *menuItem(QMenu *menu, const QString &name, const QString &caption, Qt::Key key);
+    WordPanel wordPanel(QWidget *parent, OperatorOrder order);
+    static CaseRule caseRule(const WordPanel &panel);
+
+    // The menu pops up over area on a right click on control; its shortcuts work while the
+    // focus is in control or inside it. Call watchKeys() once every control exists.
+    void attachMenu(QWidget *control, QWidget *area, QMenu *menu);
+    void watchKeys();
+
+    // A click in code runs the control's OnClick handler even when the control is disabled, and
+    // lets its errors and aborts travel on to whoever started the action.
+    void clickControl(QObject *control);
+
+    // Column resultField (1-based, over all fields) of the grid's current row; null without
+    // one. A number outside the statement's columns is the caller's fault and raises.
+    static QVariant chosenValue(const forms::DataGrid *grid, int resultField);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool popupShortCut(QWidget *target, int key, Qt::KeyboardModifiers modifiers);
+
+    QHash<QWidget *, QMenu *> m_popupMenus;
+};
+
+// Opens the query and lets the grid read it; a rejected statement leaves an empty list.
+void openList(db::Query &query, forms::DataGrid *grid);
+
+} // namespace search
