@@ -1,7 +1,9 @@
 #include "Form.h"
 
 #include "AppExceptions.h"
+#include "DataGrid.h"
 #include "Dialogs.h"
+#include "TableGrid.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -192,8 +194,11 @@ void TForm::enterNavigation(int &key, bool tableGridKeepsEnter)
     if (key != '\r')
         return;
     QWidget *focused = QApplication::focusWidget();
-    if (auto *grid = qobject_cast<QAbstractItemView *>(focused)) {
-        Q_UNUSED(tableGridKeepsEnter);
+    for (QWidget *w = focused; w && w != this; w = w->parentWidget()) {
+        if (qobject_cast<TableGrid *>(w) && tableGridKeepsEnter)
+            return;
+    }
+    if (auto *grid = qobject_cast<DataGrid *>(focused)) {
         QAbstractItemModel *model = grid->model();
         const QModelIndex current = grid->currentIndex();
         if (model && current.isValid()) {

@@ -5,6 +5,7 @@
 #include "forms/DataGrid.h"
 #include "forms/Dialogs.h"
 #include "forms/QueryModel.h"
+#include "forms/TableGrid.h"
 #include "hostdb/OracleDialect.h"
 
 #include <QAction>
@@ -52,6 +53,8 @@ public:
         this->place(memo, 8, 72, 200, 40);
         grid = new forms::DataGrid(this);
         this->place(grid, 8, 116, 300, 60);
+        table = new forms::TableGrid(this);
+        this->place(table, 320, 116, 200, 60);
         last = new QLineEdit(this);
         this->place(last, 8, 180, 100, 21);
         model = new forms::QueryModel(&query, this);
@@ -73,6 +76,7 @@ public:
     QLineEdit *first;
     QPlainTextEdit *memo;
     forms::DataGrid *grid;
+    forms::TableGrid *table;
     QLineEdit *last;
     int exits = 0;
     bool failExit = false;
@@ -135,6 +139,14 @@ TYPED_TEST(BaseFormTest, EnterInADataGridMovesTheColumnAndWraps)
     EXPECT_EQ(f.grid->currentIndex().column(), 0);
     EXPECT_EQ(f.grid->currentIndex().row(), 1);
     EXPECT_TRUE(f.grid->hasFocus());
+}
+
+TYPED_TEST(BaseFormTest, EnterIsLeftToATableGrid)
+{
+    auto &f = *this->form;
+    f.table->setFocus();
+    QTest::keyClick(f.table->view(), Qt::Key_Return);
+    EXPECT_TRUE(f.table->view()->hasFocus());
 }
 
 TYPED_TEST(BaseFormTest, EscClicksSairWhereverTheFocusIs)
