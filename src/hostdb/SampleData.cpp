@@ -140,12 +140,12 @@ const std::vector<Inventory> &inventories()
         {4, 1, 0, days(2024, 5, 2), std::nullopt, std::nullopt, days(2024, 5, 1), 0, 4, 0},
         {5, 4, 2, days(2024, 2, 10), days(2024, 2, 10, 9, 0), days(2024, 2, 10, 12, 30),
          days(2024, 2, 9), 10, 1, 40},
-        // Without lines: their stock preparation fails. 6 meets inconsistencies of the online
-        // accounting, 7 is held by another session.
-        {6, 2, 2, days(2024, 6, 3), days(2024, 6, 3, 7, 0), days(2024, 6, 3, 15, 20),
-         days(2024, 6, 2, 22, 0), 0, 0, 0},
-        {7, 1, 1, days(2024, 6, 10), days(2024, 6, 10, 6, 45), std::nullopt, days(2024, 6, 9), 0, 0,
-         0},
+        // Without lines, older than 4: their stock preparation fails. 6 meets inconsistencies
+        // of the online accounting, 7 is held by another session.
+        {6, 2, 2, days(2024, 4, 15), days(2024, 4, 15, 7, 0), days(2024, 4, 15, 15, 20),
+         days(2024, 4, 14, 22, 0), 0, 0, 0},
+        {7, 1, 1, days(2024, 4, 22), days(2024, 4, 22, 6, 45), std::nullopt, days(2024, 4, 21), 0,
+         0, 0},
     };
     return list;
 }

@@ -1,6 +1,7 @@
 #include "PluginContext.h"
 
 #include "U_Datamodule_Library.h"
+#include "errors/U_Erro.h"
 #include "search/U_PesquisaGlobal5.h"
 
 #include <stdexcept>
@@ -52,7 +53,8 @@ void PluginContext::createStartUpObjects()
 {
     // 1 TF_PesquisaGlobal and 2 TF_PesquisaGlobal2 take their places here when they land.
     create(search::F_PesquisaGlobal5);
-    // 4 TF_PesquisaGlobal5Report and 5 TF_Erro come here.
+    // 4 TF_PesquisaGlobal5Report comes here.
+    create(errors::F_Erro);
     create(DataModule_Library);
 }
 

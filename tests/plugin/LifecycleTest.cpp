@@ -2,6 +2,7 @@
 #include "base/FormatSettings.h"
 #include "db/DbError.h"
 #include "db/DbTypes.h"
+#include "errors/U_Erro.h"
 #include "forms/AppExceptions.h"
 #include "plugin/PluginLibrary.h"
 #include "plugin/U_Datamodule_Library.h"
@@ -49,8 +50,11 @@ TEST_F(LifecycleTest, StartUpCreatesTheSharedObjectsAndTouchesNoDatabase)
 {
     ASSERT_NE(search::F_PesquisaGlobal5, nullptr);
     ASSERT_NE(DataModule_Library, nullptr);
-    EXPECT_EQ(context().startUpObjects(),
-              (std::vector<QObject *>{search::F_PesquisaGlobal5, DataModule_Library}));
+    ASSERT_NE(errors::F_Erro, nullptr);
+    EXPECT_EQ(
+        context().startUpObjects(),
+        (std::vector<QObject *>{search::F_PesquisaGlobal5, errors::F_Erro, DataModule_Library}));
+    EXPECT_FALSE(errors::F_Erro->isVisible());
     EXPECT_FALSE(search::F_PesquisaGlobal5->isVisible());
     EXPECT_EQ(search::F_PesquisaGlobal5->windowTitle(), QStringLiteral("Pesquisa "));
     EXPECT_EQ(DataModule_Library->Database1.state(), db::Database::State::Closed);
@@ -78,10 +82,11 @@ TEST_F(LifecycleTest, LibExitFreesTheSharedObjectsInCreationOrderAndLeavesTheHos
     };
     watch(search::F_PesquisaGlobal5, QStringLiteral("F_PesquisaGlobal5"),
           [] { return search::F_PesquisaGlobal5 == nullptr; });
+    watch(errors::F_Erro, QStringLiteral("F_Erro"), [] { return errors::F_Erro == nullptr; });
     watch(DataModule_Library, QStringLiteral("DataModule_Library"),
           [] { return DataModule_Library == nullptr; });
     LibExit();
-    const QStringList order{"F_PesquisaGlobal5", "DataModule_Library"};
+    const QStringList order{"F_PesquisaGlobal5", "F_Erro", "DataModule_Library"};
     EXPECT_EQ(freed, order);
     EXPECT_EQ(clearedBeforeFreed, order);
     EXPECT_EQ(runningContext(), nullptr);
