@@ -130,28 +130,7 @@ void TableGrid::applyColumns()
         if (column.width > 0)
             titles->resizeSection(logical, column.width);
     }
-    fitLastColumn();
-}
-
-void TableGrid::fitLastColumn()
-{
-    if (!m_model || m_columns.empty() || m_columns.back().width > 0)
-        return;
-    const int last = columnOf(m_columns.back().fieldName);
-    if (last < 0)
-        return;
-    int used = 0;
-    for (const Column &column : m_columns) {
-        if (const int c = columnOf(column.fieldName); c >= 0 && c != last)
-            used += m_view->horizontalHeader()->sectionSize(c);
-    }
-    m_view->horizontalHeader()->resizeSection(last, qMax(60, m_view->viewport()->width() - used));
-}
-
-void TableGrid::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    fitLastColumn();
+    titles->setStretchLastSection(m_columns.back().width == 0);
 }
 
 } // namespace forms

@@ -44,9 +44,6 @@ public:
     // The text a cell shows.
     QString cellText(int row, const QString &fieldName) const;
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     struct Column
     {
@@ -56,7 +53,6 @@ private:
         int width;
     };
     void applyColumns();
-    void fitLastColumn();
 
     std::vector<Column> m_columns;
     std::vector<std::pair<QString, QString>> m_footerCounts; // field name, format

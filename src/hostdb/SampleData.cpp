@@ -256,19 +256,19 @@ private:
 
         Stmt pending(m_db, "INSERT INTO QUELA_PCP__INVENTARIO_CTB_ONLINE VALUES "
                            "(6, ?1, ?2, ?3, ?4, ?5, ?6)");
-        pending.bind(1, 1).bind(2, days(2024, 3, 1, 10, 15)).bind(3, 184223);
+        pending.bind(1, 1).bind(2, days(2024, 3, 1)).bind(3, 184223);
         pending.bind(4, QStringLiteral("NF Entrada")).bind(5, QStringLiteral("NF 48213/1"));
         pending
             .bind(6, QStringLiteral("Conta contábil de estoque não cadastrada para o "
                                     "almoxarifado 1 - Câmara Fria Central."))
             .run();
-        pending.bind(1, 1).bind(2, days(2024, 3, 1, 11, 2)).bind(3, 184230);
+        pending.bind(1, 1).bind(2, days(2024, 3, 1)).bind(3, 184230);
         pending.bind(4, QStringLiteral("Ajuste Inventário")).bind(5, QStringLiteral("INV 1"));
         pending
             .bind(6, QStringLiteral("Lançamento sem centro de custo: o ajuste de inventário "
                                     "precisa de um centro de custo ativo."))
             .run();
-        pending.bind(1, 2).bind(2, days(2024, 2, 28, 16, 40)).bind(3, 90017);
+        pending.bind(1, 2).bind(2, days(2024, 2, 28)).bind(3, 90017);
         pending.bind(4, QStringLiteral("NF Saída")).bind(5, QStringLiteral("NF 7781/2"));
         pending.bind(6, QStringLiteral("Período contábil fechado. ").repeated(12).trimmed()).run();
         exec(m_db, "INSERT INTO QUELA_PCP__INVENTARIO_BLOQUEIO VALUES (7)");
