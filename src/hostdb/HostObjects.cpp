@@ -223,11 +223,32 @@ void zeraInconsistencia(Call &call)
 
 // --- QUELA_PCP.PKG_INVENTARIO ---
 
+// An inventory another session holds cannot be prepared. The adjustment's entries that the online
+// accounting refuses are recorded as pending inconsistencies, and the preparation fails with the
+// accounting's marker; the pending rows stay, as the host's package keeps them for the caller.
 void obterEstoqueFisicoAtual(Call &call)
 {
+    Stmt locked(call.db, "SELECT 1 FROM QUELA_PCP__INVENTARIO_BLOQUEIO WHERE ID_INVENTARIO = ?1");
+    if (locked.bind(1, call.argv[0]).step())
+        throw HostError(QStringLiteral(
+            "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired\n"
+            "ORA-06512: at \"QUELA_PCP.PKG_INVENTARIO\", line 87"));
+
     Stmt insert(call.db,
                 "INSERT INTO QUELA_PCP__ESTOQUE_FISICO_LOG (ID_INVENTARIO, DATA) VALUES (?1, ?2)");
     insert.bind(1, call.argv[0]).bind(2, db::dateTimeToDays(QDateTime::currentDateTime())).run();
+
+    Stmt refused(call.db, "INSERT INTO QUELA_FIS__INCONSISTENCIA_PENDENTE"
+                          " (CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, DOCUMENTO, DESCRICAO_ERRO)"
+                          " SELECT CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, DOCUMENTO, DESCRICAO_ERRO"
+                          " FROM QUELA_PCP__INVENTARIO_CTB_ONLINE WHERE ID_INVENTARIO = ?1"
+                          " ORDER BY DATA, CHAVE");
+    refused.bind(1, call.argv[0]).run();
+    if (sqlite3_changes(call.db) > 0)
+        throw HostError(QStringLiteral("ORA-20010: CTB_ONLINE - a contabilização on-line do "
+                                       "ajuste do inventário %1 encontrou inconsistências\n"
+                                       "ORA-06512: at \"QUELA_PCP.PKG_INVENTARIO\", line 214")
+                            .arg(sqlite3_value_int64(call.argv[0])));
     sqlite3_result_null(call.ctx);
 }
 

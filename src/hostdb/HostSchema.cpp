@@ -110,6 +110,20 @@ CREATE TABLE QUELA_PCP__ESTOQUE_FISICO_LOG (
     ID_INVENTARIO NUMERIC,
     DATA          DATE
 );
+-- What the stock preparation meets: entries of an inventory's adjustment that the online
+-- accounting refuses, and inventories another session holds.
+CREATE TABLE QUELA_PCP__INVENTARIO_CTB_ONLINE (
+    ID_INVENTARIO  INTEGER,
+    CODIGO_EMPRESA INTEGER,
+    DATA           DATE,
+    CHAVE          NUMBER,
+    ESPECIE        VARCHAR2(60),
+    DOCUMENTO      VARCHAR2(60),
+    DESCRICAO_ERRO VARCHAR2(4000)
+);
+CREATE TABLE QUELA_PCP__INVENTARIO_BLOQUEIO (
+    ID_INVENTARIO INTEGER PRIMARY KEY
+);
 
 CREATE TABLE QUELA_PCP__CUSTO_PRODUTO_HIST (
     SEQUENCIAL_PRODUTO  INTEGER,

@@ -109,6 +109,8 @@ constexpr ErrorMessage kErrorMessages[] = {
     {"ORA-02291", "Registro relacionado não encontrado!"},
     {"ORA-02292", "Este registro possui dependentes e não pode ser excluído!"},
     {"ORA-20100", "Inventário já finalizado: não é possível alterar a contagem!"},
+    {"ORA-00054", "O inventário está sendo atualizado por outro usuário. Aguarde alguns "
+                  "instantes e tente novamente."},
 };
 
 struct Inventory
@@ -121,7 +123,7 @@ struct Inventory
     std::optional<double> fim;
     std::optional<double> base;
     int labelShare;  // percent of the labels read
-    int productStep; // every n-th product has a line
+    int productStep; // every n-th product has a line; 0: none
     int maxLines;    // 0: no limit
 };
 
@@ -138,6 +140,12 @@ const std::vector<Inventory> &inventories()
         {4, 1, 0, days(2024, 5, 2), std::nullopt, std::nullopt, days(2024, 5, 1), 0, 4, 0},
         {5, 4, 2, days(2024, 2, 10), days(2024, 2, 10, 9, 0), days(2024, 2, 10, 12, 30),
          days(2024, 2, 9), 10, 1, 40},
+        // Without lines, older than 4: their stock preparation fails. 6 meets inconsistencies
+        // of the online accounting, 7 is held by another session.
+        {6, 2, 2, days(2024, 4, 15), days(2024, 4, 15, 7, 0), days(2024, 4, 15, 15, 20),
+         days(2024, 4, 14, 22, 0), 0, 0, 0},
+        {7, 1, 1, days(2024, 4, 22), days(2024, 4, 22, 6, 45), std::nullopt, days(2024, 4, 21), 0,
+         0, 0},
     };
     return list;
 }
@@ -246,23 +254,24 @@ private:
         for (const ErrorMessage &m : kErrorMessages)
             message.bind(1, QString::fromLatin1(m.code)).bind(2, QString::fromUtf8(m.text)).run();
 
-        Stmt pending(m_db, "INSERT INTO QUELA_FIS__INCONSISTENCIA_PENDENTE VALUES "
-                           "(?1, ?2, ?3, ?4, ?5, ?6)");
-        pending.bind(1, 1).bind(2, days(2024, 3, 1, 10, 15)).bind(3, 184223);
+        Stmt pending(m_db, "INSERT INTO QUELA_PCP__INVENTARIO_CTB_ONLINE VALUES "
+                           "(6, ?1, ?2, ?3, ?4, ?5, ?6)");
+        pending.bind(1, 1).bind(2, days(2024, 3, 1)).bind(3, 184223);
         pending.bind(4, QStringLiteral("NF Entrada")).bind(5, QStringLiteral("NF 48213/1"));
         pending
             .bind(6, QStringLiteral("Conta contábil de estoque não cadastrada para o "
                                     "almoxarifado 1 - Câmara Fria Central."))
             .run();
-        pending.bind(1, 1).bind(2, days(2024, 3, 1, 11, 2)).bind(3, 184230);
+        pending.bind(1, 1).bind(2, days(2024, 3, 1)).bind(3, 184230);
         pending.bind(4, QStringLiteral("Ajuste Inventário")).bind(5, QStringLiteral("INV 1"));
         pending
             .bind(6, QStringLiteral("Lançamento sem centro de custo: o ajuste de inventário "
                                     "precisa de um centro de custo ativo."))
             .run();
-        pending.bind(1, 2).bind(2, days(2024, 2, 28, 16, 40)).bind(3, 90017);
+        pending.bind(1, 2).bind(2, days(2024, 2, 28)).bind(3, 90017);
         pending.bind(4, QStringLiteral("NF Saída")).bind(5, QStringLiteral("NF 7781/2"));
         pending.bind(6, QStringLiteral("Período contábil fechado. ").repeated(12).trimmed()).run();
+        exec(m_db, "INSERT INTO QUELA_PCP__INVENTARIO_BLOQUEIO VALUES (7)");
     }
 
     void writeProducts()
@@ -293,7 +302,8 @@ private:
             bindDate(header, 5, inv.base);
             header.bind(6, inv.situacao).bind(7, inv.store).run();
             int lines = 0;
-            for (int i = 0; i < int(m_products.size()); i += inv.productStep) {
+            for (int i = 0; inv.productStep > 0 && i < int(m_products.size());
+                 i += inv.productStep) {
                 if (inv.maxLines && lines == inv.maxLines)
                     break;
                 const qint64 id = qint64(inv.id) * 100000000 + (++lines);
@@ -309,6 +319,12 @@ private:
         Stmt read(m_db, "INSERT INTO QUELA_PCP__INVENTARIO_CONTAGEM VALUES (?1, ?2)");
         qint64 id = 0;
         int remaining = m_options.labels;
+        // The last inventory with labels takes what the shares leave.
+        const Inventory *lastCounted = nullptr;
+        for (const Inventory &inv : inventories()) {
+            if (inv.labelShare > 0)
+                lastCounted = &inv;
+        }
         for (const Inventory &inv : inventories()) {
             // Every thirteenth line finds nothing in the counting.
             std::vector<Line *> lines;
@@ -317,7 +333,7 @@ private:
                 if (l.inventory == &inv && ++position % 13 != 0)
                     lines.push_back(&l);
             }
-            const bool last = &inv == &inventories().back();
+            const bool last = &inv == lastCounted;
             int count = last ? remaining : int(qint64(m_options.labels) * inv.labelShare / 100);
             if (lines.empty())
                 count = 0;

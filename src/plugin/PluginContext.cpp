@@ -1,6 +1,7 @@
 #include "PluginContext.h"
 
 #include "U_Datamodule_Library.h"
+#include "errors/U_Erro.h"
 #include "search/U_PesquisaGlobal.h"
 #include "search/U_PesquisaGlobal2.h"
 #include "search/U_PesquisaGlobal5.h"
@@ -57,7 +58,7 @@ void PluginContext::createStartUpObjects()
     create(search::F_PesquisaGlobal2);
     create(search::F_PesquisaGlobal5);
     create(search::F_PesquisaGlobal5Report);
-    // 5 TF_Erro comes here.
+    create(errors::F_Erro);
     create(DataModule_Library);
 }
 

@@ -2,6 +2,7 @@
 
 #include "U_Datamodule_Library.h"
 #include "U_QUELA.h"
+#include "errors/U_Erro.h"
 #include "forms/AppExceptions.h"
 #include "forms/Dialogs.h"
 #include "forms/GuardedApplication.h"
@@ -202,10 +203,12 @@ void DBSync(void *handle)
 {
     TDataModule_Library &module = dataModule();
 
-    // Errors of the plug-in's windows are shown with their own text until the translator that
-    // asks the database for the user's message takes this place.
+    // Every error that escapes a plug-in window goes to the translator from now on.
     context().seams.exceptionHandler = [](const std::exception_ptr &error) {
-        forms::showErrorBox(error);
+        if (errors::F_Erro)
+            errors::F_Erro->Translate(nullptr, error);
+        else
+            forms::showErrorBox(error);
     };
 
     db::Database &database = module.Database1;

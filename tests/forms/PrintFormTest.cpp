@@ -3,10 +3,12 @@
 #include "forms/AppExceptions.h"
 #include "forms/C_Print_Form5.h"
 #include "forms/Dialogs.h"
+#include "forms/TableGrid.h"
 
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -24,6 +26,8 @@ public:
         place(edit, 8, 48, 100, 21);
         memo = new QPlainTextEdit(this);
         place(memo, 8, 80, 200, 60);
+        table = new forms::TableGrid(this);
+        place(table, 220, 80, 200, 60);
         last = new QLineEdit(this);
         place(last, 8, 150, 100, 21);
         bindEvent(B_Visualiza, QStringLiteral("OnClick"), QStringLiteral("VisualizaImprime"),
@@ -50,6 +54,7 @@ public:
 
     QLineEdit *edit;
     QPlainTextEdit *memo;
+    forms::TableGrid *table;
     QLineEdit *last;
     int runs = 0;
     bool clickAgain = false, failNext = false, failExit = false;
@@ -130,6 +135,14 @@ TEST_F(PrintFormTest, EnterMovesOnExceptInAMemo)
     EXPECT_EQ(form->memo->toPlainText(), QStringLiteral("a\nb"));
     EXPECT_TRUE(form->memo->hasFocus());
     EXPECT_EQ(form->edit->text(), QString());
+}
+
+// Unlike the single form's, the print form's rule does not spare a table grid.
+TEST_F(PrintFormTest, EnterMovesOnFromATableGrid)
+{
+    form->table->setFocus();
+    QTest::keyClick(form->table->view(), Qt::Key_Return);
+    EXPECT_FALSE(form->table->view()->hasFocus());
 }
 
 TEST_F(PrintFormTest, SairClosesAndExportarIsHidden)

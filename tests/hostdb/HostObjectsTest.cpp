@@ -169,6 +169,41 @@ TEST_F(HostObjectsTest, StockPreparationLeavesATrace)
     EXPECT_LT(at, before + 1.0 / 24);
 }
 
+TEST_F(HostObjectsTest, StockPreparationRecordsRefusedEntriesThenFailsWithTheMarker)
+{
+    db.exec("INSERT INTO QUELA_PCP__INVENTARIO_CTB_ONLINE VALUES"
+            " (6, 1, 45000.5, 12, 'NF Entrada', 'NF 1', 'sem conta'),"
+            " (6, 1, 45000.25, 11, 'Ajuste', 'INV 6', 'sem centro de custo'),"
+            " (8, 2, 45000, 13, 'NF Saída', 'NF 2', 'outro inventário')");
+    const QString error =
+        db.error("SELECT QUELA_PCP__PKG_INVENTARIO__OBTER_ESTOQUE_FISICO_ATUAL(6)");
+    EXPECT_TRUE(error.startsWith(QStringLiteral("ORA-20010: CTB_ONLINE - ")))
+        << error.toStdString();
+    EXPECT_EQ(db.value("SELECT GROUP_CONCAT(CHAVE) FROM QUELA_FIS__INCONSISTENCIA_PENDENTE"),
+              QVariant(QStringLiteral("11,12")));
+    EXPECT_EQ(db.count("QUELA_PCP__ESTOQUE_FISICO_LOG"), 1);
+
+    // Nothing refused: prepared as usual.
+    db.exec("DELETE FROM QUELA_FIS__INCONSISTENCIA_PENDENTE");
+    EXPECT_EQ(db.error("SELECT QUELA_PCP__PKG_INVENTARIO__OBTER_ESTOQUE_FISICO_ATUAL(1)"),
+              QString());
+    EXPECT_EQ(db.count("QUELA_FIS__INCONSISTENCIA_PENDENTE"), 0);
+}
+
+TEST_F(HostObjectsTest, StockPreparationOfAnInventoryHeldElsewhereFailsAndTranslates)
+{
+    db.exec("INSERT INTO QUELA_PCP__INVENTARIO_BLOQUEIO VALUES (7)");
+    db.exec("INSERT INTO QUELA__ERRO_MENSAGEM VALUES ('ORA-00054', 'Em uso.')");
+    const QString error =
+        db.error("SELECT QUELA_PCP__PKG_INVENTARIO__OBTER_ESTOQUE_FISICO_ATUAL(7)");
+    EXPECT_TRUE(error.startsWith(QStringLiteral("ORA-00054: resource busy")))
+        << error.toStdString();
+    EXPECT_EQ(db.count("QUELA_PCP__ESTOQUE_FISICO_LOG"), 0);
+    EXPECT_EQ(db.value(QStringLiteral("SELECT QUELA__PKG_ERRO__MENSAGEM_ERRO('%1')")
+                           .arg(QString(error).replace(u'\'', QStringLiteral("''")))),
+              QVariant(QStringLiteral("Em uso.")));
+}
+
 TEST_F(HostObjectsTest, PreviousBalanceTableFunction)
 {
     db.exec("INSERT INTO QUELA_PCP__SALDO_ANTERIOR VALUES"

@@ -97,7 +97,14 @@ TEST(SampleDataTest, OffersWhatTheReportAndItsFormNeed)
                        " QUELA_PCP__CUSTO_PRODUTO_HIST")
                   .toInt(),
               60);
-    EXPECT_GT(db.count("QUELA_FIS__INCONSISTENCIA_PENDENTE"), 0);
+    // Inventory 6 meets three inconsistencies when its stock is prepared, one of them with a
+    // description longer than 250 characters; none is pending before.
+    EXPECT_EQ(db.count("QUELA_FIS__INCONSISTENCIA_PENDENTE"), 0);
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM QUELA_PCP__INVENTARIO_CTB_ONLINE"
+                       " WHERE ID_INVENTARIO = 6 AND LENGTH(DESCRICAO_ERRO) > 250"),
+              QVariant(1LL));
+    EXPECT_EQ(db.count("QUELA_PCP__INVENTARIO_CTB_ONLINE"), 3);
+    EXPECT_EQ(db.value("SELECT ID_INVENTARIO FROM QUELA_PCP__INVENTARIO_BLOQUEIO"), QVariant(7LL));
     EXPECT_GT(db.count("QUELA__ERRO_MENSAGEM"), 0);
     EXPECT_EQ(db.count("QUELA__QUELA_SESSION"), 0);
 }

@@ -2,6 +2,7 @@
 #include "base/FormatSettings.h"
 #include "db/DbError.h"
 #include "db/DbTypes.h"
+#include "errors/U_Erro.h"
 #include "forms/AppExceptions.h"
 #include "plugin/PluginLibrary.h"
 #include "plugin/U_Datamodule_Library.h"
@@ -52,16 +53,18 @@ TEST_F(LifecycleTest, StartUpCreatesTheSharedObjectsAndTouchesNoDatabase)
 {
     ASSERT_NE(search::F_PesquisaGlobal5, nullptr);
     ASSERT_NE(DataModule_Library, nullptr);
+    ASSERT_NE(errors::F_Erro, nullptr);
     const std::vector<QDialog *> searches{search::F_PesquisaGlobal, search::F_PesquisaGlobal2,
                                           search::F_PesquisaGlobal5,
                                           search::F_PesquisaGlobal5Report};
     EXPECT_EQ(context().startUpObjects(),
               (std::vector<QObject *>{searches[0], searches[1], searches[2], searches[3],
-                                      DataModule_Library}));
+                                      errors::F_Erro, DataModule_Library}));
     for (QDialog *dialog : searches) {
         EXPECT_FALSE(dialog->isVisible());
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Pesquisa "));
     }
+    EXPECT_FALSE(errors::F_Erro->isVisible());
     EXPECT_EQ(DataModule_Library->Database1.state(), db::Database::State::Closed);
     EXPECT_EQ(DataModule_Library->Database1.paramValue(u"SERVER NAME"),
               QStringLiteral("/no/such/folder/host.db"));
@@ -93,11 +96,13 @@ TEST_F(LifecycleTest, LibExitFreesTheSharedObjectsInCreationOrderAndLeavesTheHos
           [] { return search::F_PesquisaGlobal5 == nullptr; });
     watch(search::F_PesquisaGlobal5Report, QStringLiteral("F_PesquisaGlobal5Report"),
           [] { return search::F_PesquisaGlobal5Report == nullptr; });
+    watch(errors::F_Erro, QStringLiteral("F_Erro"), [] { return errors::F_Erro == nullptr; });
     watch(DataModule_Library, QStringLiteral("DataModule_Library"),
           [] { return DataModule_Library == nullptr; });
     LibExit();
-    const QStringList order{"F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5",
-                            "F_PesquisaGlobal5Report", "DataModule_Library"};
+    const QStringList order{
+        "F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5", "F_PesquisaGlobal5Report",
+        "F_Erro",           "DataModule_Library"};
     EXPECT_EQ(freed, order);
     EXPECT_EQ(clearedBeforeFreed, order);
     EXPECT_EQ(runningContext(), nullptr);

@@ -14,6 +14,8 @@
 #   present:PATTERN  say whether a window matching is visible now, without waiting
 #                    ("e2e: present/absent ...")
 #   gone:PATTERN     wait until no window matches
+#   run:COMMAND      run a shell command now and print its output on one line
+#                    ("e2e: run ...")
 # usage: host_e2e.sh HOST [host options...] -- STEP...
 set -u
 host=("$1")
@@ -80,6 +82,9 @@ for step in "$@"; do
         else
             echo "e2e: absent '${step#present:}'"
         fi
+        ;;
+    run:*)
+        echo "e2e: run $(bash -c "${step#run:}" 2>&1 | tr '\n' ' ')"
         ;;
     gone:*)
         state="still there"

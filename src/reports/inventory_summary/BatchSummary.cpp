@@ -99,14 +99,13 @@ bool runBatch(TF_RSumarioInventarioFisico &form, const BatchRequest &request) no
 {
     bool written = false;
     bool warned = false;
+    // Nobody is there to answer: each message is written out and ends the request.
+    const forms::RedirectMessages toStandardError([&warned](const forms::MessageRequest &message) {
+        tell(message.caption.isEmpty() ? message.text
+                                       : message.caption + QLatin1Char(' ') + message.text);
+        warned = true;
+    });
     try {
-        // Nobody is there to answer: each message is written out and ends the request.
-        const forms::RedirectMessages toStandardError(
-            [&warned](const forms::MessageRequest &message) {
-                tell(message.caption.isEmpty() ? message.text
-                                               : message.caption + QLatin1Char(' ') + message.text);
-                warned = true;
-            });
         if (request.pdfFile.isEmpty())
             tell(QStringLiteral("Informe o arquivo PDF do relatório."));
         else
@@ -114,7 +113,8 @@ bool runBatch(TF_RSumarioInventarioFisico &form, const BatchRequest &request) no
     } catch (const forms::EAbort &) {
         // The form has said why.
     } catch (...) {
-        tell(forms::exceptionText(std::current_exception()));
+        // As at the window: the application's handler says it, here through the sink.
+        forms::handleException(std::current_exception());
     }
     form.ArquivoPDF.clear();
     qputenv("SUMARIO_BATCH_STATUS", written ? "ok" : "failed");
