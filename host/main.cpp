@@ -26,6 +26,10 @@ struct Options
     bool modal = true;
     bool unload = true;
     int cycles = 1;
+    // What a host may do with its own connection around the library's calls.
+    bool hostCursor = false;
+    bool closeFirst = false;
+    bool reconnect = false;
     // Batch mode: the summary written to a PDF file through the same report window.
     std::string pdf;
     std::string inventory;
@@ -45,6 +49,11 @@ const char kUsage[] =
     "  --non-modal          open the report window without waiting for it\n"
     "  --keep-loaded        exit without unloading the library\n"
     "  --cycles N           load, use and unload the library N times (default 1)\n"
+    "  --host-cursor        keep a query of the host's own open on its connection (stepped\n"
+    "                       to its first row) from before DBSync until after the unload\n"
+    "  --close-first        close the host's connection after the report call, before LibExit\n"
+    "  --reconnect          after the report call, close the connection, open a new one and\n"
+    "                       call DBSync and the report again before LibExit\n"
     "  --pdf FILE           batch mode: write the inventory summary to FILE, no window\n"
     "  --inventory N        batch mode: the inventory code\n"
     "  --basis B            batch mode: price basis 0 Custo Produto, 1 Custo Médio Ponderado,\n"
@@ -104,6 +113,12 @@ bool parse(int argc, char **argv, Options &options)
             options.labels = true;
         } else if (arg == "--non-modal") {
             options.modal = false;
+        } else if (arg == "--host-cursor") {
+            options.hostCursor = true;
+        } else if (arg == "--close-first") {
+            options.closeFirst = true;
+        } else if (arg == "--reconnect") {
+            options.reconnect = true;
         } else if (arg == "--keep-loaded") {
             options.unload = false;
         } else if (arg == "--cycles" && value(v)) {
@@ -120,6 +135,11 @@ bool parse(int argc, char **argv, Options &options)
     }
     if (!options.database.empty() && !options.odbc.empty()) {
         std::fprintf(stderr, "quela-host: --db and --odbc exclude each other\n");
+        return false;
+    }
+    if (!options.odbc.empty() && (options.hostCursor || options.closeFirst || options.reconnect)) {
+        std::fprintf(stderr,
+                     "quela-host: --host-cursor, --close-first and --reconnect need --db\n");
         return false;
     }
     if (!options.pdf.empty() || !options.inventory.empty() || !options.basis.empty() ||
@@ -167,33 +187,6 @@ template <class Proc> Proc entryPoint(void *library, const char *name)
     return reinterpret_cast<Proc>(symbol);
 }
 
-// One life of the library in the host: load, synchronise, open the report, release, unload.
-void runLibrary(const Options &options, void *databaseHandle, bool unload)
-{
-    void *library = dlopen(options.library.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-        throw std::runtime_error(std::string("cannot load the library: ") + dlerror());
-    const auto dbSync = entryPoint<DBSyncProc>(library, "DBSync");
-    const auto showReport =
-        entryPoint<ExFRSumarioInventarioFisicoProc>(library, "Ex_F_RSumarioInventarioFisico");
-    const auto libExit = entryPoint<LibExitProc>(library, "LibExit");
-
-    dbSync(nullptr, databaseHandle, nullptr);
-    std::printf("quela-host: DBSync returned\n");
-    std::fflush(stdout);
-    showReport(nullptr, options.modal ? 1 : 0);
-    std::printf("quela-host: report call returned\n");
-    std::fflush(stdout);
-    libExit();
-    std::printf("quela-host: LibExit returned\n");
-    if (unload) {
-        if (dlclose(library) != 0)
-            throw std::runtime_error(std::string("cannot unload the library: ") + dlerror());
-        std::printf("quela-host: library unloaded\n");
-    }
-    std::fflush(stdout);
-}
-
 // The library's entry points take nothing but the modal flag, so a batch request travels in the
 // environment, which the library reads when the report is asked for; so does its outcome.
 void handOverBatchRequest(const Options &options)
@@ -212,6 +205,63 @@ bool batchSucceeded()
     return status && std::strcmp(status, "ok") == 0;
 }
 
+void say(const char *line)
+{
+    std::printf("quela-host: %s\n", line);
+    std::fflush(stdout);
+}
+
+// One life of the library in the host: load, synchronise, open the report, release, unload.
+// False when a batch request was not written.
+bool runLibrary(const Options &options, HostSession &session, bool unload)
+{
+    void *library = dlopen(options.library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        throw std::runtime_error(std::string("cannot load the library: ") + dlerror());
+    const auto dbSync = entryPoint<DBSyncProc>(library, "DBSync");
+    const auto showReport =
+        entryPoint<ExFRSumarioInventarioFisicoProc>(library, "Ex_F_RSumarioInventarioFisico");
+    const auto libExit = entryPoint<LibExitProc>(library, "LibExit");
+
+    const bool batch = !options.pdf.empty();
+    bool written = true;
+    const auto synchroniseAndReport = [&] {
+        if (batch)
+            handOverBatchRequest(options);
+        dbSync(nullptr, session.handle(), nullptr);
+        say("DBSync returned");
+        showReport(nullptr, options.modal ? 1 : 0);
+        say("report call returned");
+        written = written && (!batch || batchSucceeded());
+    };
+
+    if (options.hostCursor)
+        session.holdCursor();
+    synchroniseAndReport();
+    if (options.closeFirst || options.reconnect) {
+        session.close();
+        say("connection closed");
+    }
+    if (options.reconnect) {
+        session.reopen();
+        session.writeHandOver(options.handOver);
+        say("connection opened again");
+        synchroniseAndReport();
+    }
+    libExit();
+    say("LibExit returned");
+    if (unload) {
+        if (dlclose(library) != 0)
+            throw std::runtime_error(std::string("cannot unload the library: ") + dlerror());
+        say("library unloaded");
+    }
+    // The host's own query runs on after the library has gone, then ends.
+    session.finishCursor();
+    if (!session.answers())
+        throw std::runtime_error("the host's connection no longer answers");
+    return written;
+}
+
 int run(const Options &options)
 {
     HostSession session;
@@ -227,12 +277,11 @@ int run(const Options &options)
     }
     const bool batch = !options.pdf.empty();
     for (int cycle = 1; cycle <= options.cycles; ++cycle) {
+        if (!session.handle())
+            session.reopen(); // closed by the previous cycle
         session.writeHandOver(options.handOver);
-        if (batch)
-            handOverBatchRequest(options);
         // Only the last cycle may leave the library loaded.
-        runLibrary(options, session.handle(), options.unload || cycle < options.cycles);
-        if (batch && !batchSucceeded()) {
+        if (!runLibrary(options, session, options.unload || cycle < options.cycles)) {
             std::fprintf(stderr, "quela-host: the summary was not written to %s\n",
                          options.pdf.c_str());
             return 4;

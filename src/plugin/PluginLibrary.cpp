@@ -2,6 +2,7 @@
 
 #include "U_Datamodule_Library.h"
 #include "U_QUELA.h"
+#include "db/sqlite/AdoptedHandle.h"
 #include "forms/AppExceptions.h"
 #include "forms/Dialogs.h"
 #include "forms/GuardedApplication.h"
@@ -91,6 +92,14 @@ ApplicationArguments &applicationArguments()
 {
     static auto *arguments = new ApplicationArguments; // outlives every application
     return *arguments;
+}
+
+// An image the host could not really unload (see db::sqlite::codeKeptLoaded) comes back from
+// the host's next load as LibExit left it, without its start-up having run again.
+void startAgainIfKeptLoaded()
+{
+    if (!runningContext() && db::sqlite::codeKeptLoaded())
+        startUp();
 }
 
 TDataModule_Library &dataModule()
@@ -200,6 +209,7 @@ void startUp()
 
 void DBSync(void *handle)
 {
+    startAgainIfKeptLoaded();
     TDataModule_Library &module = dataModule();
 
     // Errors of the plug-in's windows are shown with their own text until the translator that
@@ -224,6 +234,7 @@ void DBSync(void *handle)
 
 void Ex_F_RSumarioInventarioFisico(bool modal)
 {
+    startAgainIfKeptLoaded();
     auto *form = new TF_RSumarioInventarioFisico;
     libraryApplication().own(form);
     F_RSumarioInventarioFisico = form;

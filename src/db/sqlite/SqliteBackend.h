@@ -12,12 +12,13 @@ namespace db::sqlite {
 
 // The language statements arrive in, when it is not SQLite's own: a translator (one text may
 // give several statements) and what a connection needs installed to run them, taken off again
-// before an adopted handle is let go. Empty parts do nothing; statements then run as written.
+// before an adopted handle is let go (uninstall answers whether SQLite let it take off all).
+// Empty parts do nothing; statements then run as written.
 struct Dialect
 {
     std::function<std::vector<std::string>(const QString &sql)> translate;
     std::function<void(sqlite3 *)> install;
-    std::function<void(sqlite3 *)> uninstall;
+    std::function<bool(sqlite3 *)> uninstall;
 };
 
 // Our own connection to a database file. create: make the file when it does not exist.
@@ -25,7 +26,9 @@ std::unique_ptr<Connection> openFile(const QString &path, bool create = false,
                                      Dialect dialect = {});
 
 // Adopts a connection the host opened. The host's handle stays open when ours goes away; the
-// dialect is installed on it (functions and modules only, nothing the host relies on).
+// dialect is installed on it (functions and modules only, nothing the host relies on) and taken
+// off again unless the host has closed the handle first (see AdoptedHandle). Once the host has
+// closed it, every prepare raises a db::DatabaseError.
 std::unique_ptr<Connection> adopt(sqlite3 *handle, Dialect dialect = {});
 
 // The raw handle behind a connection of this backend (tests and the hostdb tool).
