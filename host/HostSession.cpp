@@ -41,7 +41,10 @@ HostSession::~HostSession()
 void HostSession::openFile(const std::string &path)
 {
     m_path = path;
-    if (sqlite3_open_v2(path.c_str(), &m_sqlite, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    // SQLite reads the file only at the first statement: one that is no database fails here.
+    if (sqlite3_open_v2(path.c_str(), &m_sqlite, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+        sqlite3_exec(m_sqlite, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) !=
+            SQLITE_OK) {
         const std::string message = m_sqlite ? sqlite3_errmsg(m_sqlite) : "out of memory";
         sqlite3_close(m_sqlite);
         m_sqlite = nullptr;

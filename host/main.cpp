@@ -215,6 +215,10 @@ void say(const char *line)
 // False when a batch request was not written.
 bool runLibrary(const Options &options, HostSession &session, bool unload)
 {
+    const bool batch = !options.pdf.empty();
+    // Before the load: the library's start-up already works for a batch run.
+    if (batch)
+        handOverBatchRequest(options);
     void *library = dlopen(options.library.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library)
         throw std::runtime_error(std::string("cannot load the library: ") + dlerror());
@@ -223,11 +227,8 @@ bool runLibrary(const Options &options, HostSession &session, bool unload)
         entryPoint<ExFRSumarioInventarioFisicoProc>(library, "Ex_F_RSumarioInventarioFisico");
     const auto libExit = entryPoint<LibExitProc>(library, "LibExit");
 
-    const bool batch = !options.pdf.empty();
     bool written = true;
     const auto synchroniseAndReport = [&] {
-        if (batch)
-            handOverBatchRequest(options);
         dbSync(nullptr, session.handle(), nullptr);
         say("DBSync returned");
         showReport(nullptr, options.modal ? 1 : 0);
@@ -246,6 +247,8 @@ bool runLibrary(const Options &options, HostSession &session, bool unload)
         session.reopen();
         session.writeHandOver(options.handOver);
         say("connection opened again");
+        if (batch)
+            handOverBatchRequest(options);
         synchroniseAndReport();
     }
     libExit();

@@ -286,7 +286,16 @@ void unload()
 
 void reportBoundaryError(const std::exception_ptr &error) noexcept
 {
-    forms::showErrorBox(error);
+    // A scheduled run has nobody at the screen to close a box.
+    bool batch = false;
+    try {
+        batch = inventory_summary::batchRequestFromEnvironment().has_value();
+    } catch (...) {
+    }
+    if (batch)
+        inventory_summary::reportBatchError(error);
+    else
+        forms::showErrorBox(error);
 }
 
 } // namespace plugin
