@@ -73,10 +73,34 @@ std::string buildDir()
     return exe.substr(0, exe.rfind('/'));
 }
 
+// A whole number from low to high, digits only; else a message and false.
+bool wholeNumber(const std::string &option, const std::string &text, long low, long high, long &out)
+{
+    const bool digits = !text.empty() && text.size() <= 9 &&
+                        text.find_first_not_of("0123456789") == std::string::npos;
+    out = digits ? std::stol(text) : -1;
+    if (digits && out >= low && out <= high)
+        return true;
+    std::fprintf(stderr, "quela-host: bad %s '%s': give a whole number from %ld to %ld\n",
+                 option.c_str(), text.c_str(), low, high);
+    return false;
+}
+
+constexpr long kMaxCode = 999999999;
+
 bool parse(int argc, char **argv, Options &options)
 {
+    static const char *const kWithValue[] = {"--db",      "--odbc",  "--library", "--language",
+                                             "--company", "--param", "--pdf",     "--inventory",
+                                             "--basis",   "--table", "--cycles"};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        for (const char *name : kWithValue) {
+            if (arg == name && i + 1 >= argc) {
+                std::fprintf(stderr, "quela-host: %s needs a value\n", name);
+                return false;
+            }
+        }
         auto value = [&](std::string &out) {
             if (i + 1 >= argc)
                 return false;
@@ -84,15 +108,21 @@ bool parse(int argc, char **argv, Options &options)
             return true;
         };
         std::string v;
+        long number = 0;
         if (arg == "--db" && value(v)) {
             options.database = v;
         } else if (arg == "--odbc" && value(v)) {
             options.odbc = v;
         } else if (arg == "--library" && value(v)) {
-            options.library = v;
+            // A bare name would make the loader search its own folders for it.
+            options.library = v.find('/') == std::string::npos ? "./" + v : v;
         } else if (arg == "--language" && value(v)) {
+            if (!wholeNumber("language", v, 1, 3, number))
+                return false;
             options.handOver.emplace_back("LANGUAGE", v);
         } else if (arg == "--company" && value(v)) {
+            if (!wholeNumber("company", v, 0, kMaxCode, number))
+                return false;
             options.handOver.emplace_back("DEFAULT COMPANY", v);
         } else if (arg == "--param" && value(v)) {
             const size_t eq = v.find('=');
@@ -108,6 +138,8 @@ bool parse(int argc, char **argv, Options &options)
         } else if (arg == "--basis" && value(v)) {
             options.basis = v;
         } else if (arg == "--table" && value(v)) {
+            if (!wholeNumber("table", v, 0, kMaxCode, number))
+                return false;
             options.table = v;
         } else if (arg == "--labels") {
             options.labels = true;
@@ -122,11 +154,9 @@ bool parse(int argc, char **argv, Options &options)
         } else if (arg == "--keep-loaded") {
             options.unload = false;
         } else if (arg == "--cycles" && value(v)) {
-            options.cycles = std::atoi(v.c_str());
-            if (options.cycles < 1) {
-                std::fprintf(stderr, "quela-host: --cycles wants a positive number\n");
+            if (!wholeNumber("cycles", v, 1, 1000, number))
                 return false;
-            }
+            options.cycles = int(number);
         } else {
             if (arg != "--help")
                 std::fprintf(stderr, "quela-host: bad option %s\n", arg.c_str());

@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Query.h"
+#include "db/sqlite/SqliteBackend.h"
 #include "hostdb/OracleDialect.h"
 #include "hostdb/SampleData.h"
 #include "hostdb/SqlScript.h"
@@ -21,6 +22,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <sqlite3.h>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -173,6 +175,13 @@ void openDatabase(db::Database &database, const QString &file)
         throw UsageError(file.toStdString() + " is not a database file");
     database.params = {QStringLiteral("SERVER NAME=") + file};
     database.open();
+    // SQLite reads the file only at the first statement: one that is no database fails here.
+    sqlite3 *handle = db::sqlite::handleOf(database.connection());
+    if (sqlite3_exec(handle, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) !=
+        SQLITE_OK) {
+        throw db::DatabaseError(
+            QStringLiteral("%1: %2").arg(file, QString::fromUtf8(sqlite3_errmsg(handle))));
+    }
 }
 
 // --- sql ---
