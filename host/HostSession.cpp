@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 #include <stdexcept>
 #include <strings.h>
+#include <utility>
 
 namespace {
 
@@ -56,7 +57,11 @@ HostSession::~HostSession()
 
 void HostSession::openFile(const std::string &path)
 {
-    if (sqlite3_open_v2(path.c_str(), &m_sqlite, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    m_path = path;
+    // SQLite reads the file only at the first statement: one that is no database fails here.
+    if (sqlite3_open_v2(path.c_str(), &m_sqlite, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+        sqlite3_exec(m_sqlite, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) !=
+            SQLITE_OK) {
         const std::string message = m_sqlite ? sqlite3_errmsg(m_sqlite) : "out of memory";
         sqlite3_close(m_sqlite);
         m_sqlite = nullptr;
@@ -178,8 +183,53 @@ void *HostSession::handle() const
     return m_sqlite ? static_cast<void *>(m_sqlite) : m_odbcDbc;
 }
 
+void HostSession::reopen()
+{
+    close();
+    openFile(m_path);
+}
+
+void HostSession::holdCursor()
+{
+    finishCursor();
+    if (!m_sqlite)
+        throw std::runtime_error("a cursor of the host's own needs the embedded host database");
+    if (sqlite3_prepare_v2(m_sqlite, "SELECT name FROM sqlite_schema", -1, &m_cursor, nullptr) !=
+            SQLITE_OK ||
+        sqlite3_step(m_cursor) != SQLITE_ROW)
+        throw std::runtime_error(std::string("cannot open the host's cursor: ") +
+                                 sqlite3_errmsg(m_sqlite));
+}
+
+void HostSession::finishCursor()
+{
+    int rc = SQLITE_DONE;
+    if (m_cursor) {
+        while ((rc = sqlite3_step(m_cursor)) == SQLITE_ROW) {
+        }
+    }
+    sqlite3_finalize(m_cursor);
+    m_cursor = nullptr;
+    if (rc != SQLITE_DONE)
+        throw std::runtime_error(std::string("the host's cursor failed: ") +
+                                 sqlite3_errmsg(m_sqlite));
+}
+
+bool HostSession::answers()
+{
+    if (!m_sqlite)
+        return true; // nothing of the library's is installed on an ODBC connection
+    sqlite3_stmt *stmt = nullptr;
+    const bool answered = sqlite3_prepare_v2(m_sqlite, "SELECT count(*) FROM sqlite_schema", -1,
+                                             &stmt, nullptr) == SQLITE_OK &&
+                          sqlite3_step(stmt) == SQLITE_ROW;
+    sqlite3_finalize(stmt);
+    return answered;
+}
+
 bool HostSession::close()
 {
+    sqlite3_finalize(std::exchange(m_cursor, nullptr));
     bool clean = true;
     if (m_sqlite) {
         clean = sqlite3_close(m_sqlite) == SQLITE_OK;

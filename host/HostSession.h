@@ -5,6 +5,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // The host's own database session: the connection whose handle it passes to the library, and
 // the hand-over rows it writes there first.
@@ -36,9 +37,21 @@ public:
 
     // Closes the connection; false when the library left statements open on it.
     bool close();
+    // Closes the connection and opens the same database file again (a new handle).
+    void reopen();
+
+    // A query of the host's own, stepped to its first row and left there, as a host's open
+    // cursor is; finishCursor reads it to its end (raising std::runtime_error when it cannot)
+    // and ends it. The embedded host database only.
+    void holdCursor();
+    void finishCursor();
+    // Whether the connection still answers a query of the host's own.
+    bool answers();
 
 private:
+    std::string m_path;
     sqlite3 *m_sqlite = nullptr;
+    sqlite3_stmt *m_cursor = nullptr;
     void *m_odbcEnv = nullptr;
     void *m_odbcDbc = nullptr;
     bool m_odbcHostDatabase = false;

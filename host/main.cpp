@@ -26,6 +26,10 @@ struct Options
     bool modal = true;
     bool unload = true;
     int cycles = 1;
+    // What a host may do with its own connection around the library's calls.
+    bool hostCursor = false;
+    bool closeFirst = false;
+    bool reconnect = false;
     // Batch mode: the summary written to a PDF file through the same report window.
     std::string pdf;
     std::string inventory;
@@ -45,6 +49,11 @@ const char kUsage[] =
     "  --non-modal          open the report window without waiting for it\n"
     "  --keep-loaded        exit without unloading the library\n"
     "  --cycles N           load, use and unload the library N times (default 1)\n"
+    "  --host-cursor        keep a query of the host's own open on its connection (stepped\n"
+    "                       to its first row) from before DBSync until after the unload\n"
+    "  --close-first        close the host's connection after the report call, before LibExit\n"
+    "  --reconnect          after the report call, close the connection, open a new one and\n"
+    "                       call DBSync and the report again before LibExit\n"
     "  --pdf FILE           batch mode: write the inventory summary to FILE, no window\n"
     "  --inventory N        batch mode: the inventory code\n"
     "  --basis B            batch mode: price basis 0 Custo Produto, 1 Custo Médio Ponderado,\n"
@@ -64,10 +73,34 @@ std::string buildDir()
     return exe.substr(0, exe.rfind('/'));
 }
 
+// A whole number from low to high, digits only; else a message and false.
+bool wholeNumber(const std::string &option, const std::string &text, long low, long high, long &out)
+{
+    const bool digits = !text.empty() && text.size() <= 9 &&
+                        text.find_first_not_of("0123456789") == std::string::npos;
+    out = digits ? std::stol(text) : -1;
+    if (digits && out >= low && out <= high)
+        return true;
+    std::fprintf(stderr, "quela-host: bad %s '%s': give a whole number from %ld to %ld\n",
+                 option.c_str(), text.c_str(), low, high);
+    return false;
+}
+
+constexpr long kMaxCode = 999999999;
+
 bool parse(int argc, char **argv, Options &options)
 {
+    static const char *const kWithValue[] = {"--db",      "--odbc",  "--library", "--language",
+                                             "--company", "--param", "--pdf",     "--inventory",
+                                             "--basis",   "--table", "--cycles"};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        for (const char *name : kWithValue) {
+            if (arg == name && i + 1 >= argc) {
+                std::fprintf(stderr, "quela-host: %s needs a value\n", name);
+                return false;
+            }
+        }
         auto value = [&](std::string &out) {
             if (i + 1 >= argc)
                 return false;
@@ -75,15 +108,21 @@ bool parse(int argc, char **argv, Options &options)
             return true;
         };
         std::string v;
+        long number = 0;
         if (arg == "--db" && value(v)) {
             options.database = v;
         } else if (arg == "--odbc" && value(v)) {
             options.odbc = v;
         } else if (arg == "--library" && value(v)) {
-            options.library = v;
+            // A bare name would make the loader search its own folders for it.
+            options.library = v.find('/') == std::string::npos ? "./" + v : v;
         } else if (arg == "--language" && value(v)) {
+            if (!wholeNumber("language", v, 1, 3, number))
+                return false;
             options.handOver.emplace_back("LANGUAGE", v);
         } else if (arg == "--company" && value(v)) {
+            if (!wholeNumber("company", v, 0, kMaxCode, number))
+                return false;
             options.handOver.emplace_back("DEFAULT COMPANY", v);
         } else if (arg == "--param" && value(v)) {
             const size_t eq = v.find('=');
@@ -99,19 +138,25 @@ bool parse(int argc, char **argv, Options &options)
         } else if (arg == "--basis" && value(v)) {
             options.basis = v;
         } else if (arg == "--table" && value(v)) {
+            if (!wholeNumber("table", v, 0, kMaxCode, number))
+                return false;
             options.table = v;
         } else if (arg == "--labels") {
             options.labels = true;
         } else if (arg == "--non-modal") {
             options.modal = false;
+        } else if (arg == "--host-cursor") {
+            options.hostCursor = true;
+        } else if (arg == "--close-first") {
+            options.closeFirst = true;
+        } else if (arg == "--reconnect") {
+            options.reconnect = true;
         } else if (arg == "--keep-loaded") {
             options.unload = false;
         } else if (arg == "--cycles" && value(v)) {
-            options.cycles = std::atoi(v.c_str());
-            if (options.cycles < 1) {
-                std::fprintf(stderr, "quela-host: --cycles wants a positive number\n");
+            if (!wholeNumber("cycles", v, 1, 1000, number))
                 return false;
-            }
+            options.cycles = int(number);
         } else {
             if (arg != "--help")
                 std::fprintf(stderr, "quela-host: bad option %s\n", arg.c_str());
@@ -120,6 +165,11 @@ bool parse(int argc, char **argv, Options &options)
     }
     if (!options.database.empty() && !options.odbc.empty()) {
         std::fprintf(stderr, "quela-host: --db and --odbc exclude each other\n");
+        return false;
+    }
+    if (!options.odbc.empty() && (options.hostCursor || options.closeFirst || options.reconnect)) {
+        std::fprintf(stderr,
+                     "quela-host: --host-cursor, --close-first and --reconnect need --db\n");
         return false;
     }
     if (!options.pdf.empty() || !options.inventory.empty() || !options.basis.empty() ||
@@ -167,33 +217,6 @@ template <class Proc> Proc entryPoint(void *library, const char *name)
     return reinterpret_cast<Proc>(symbol);
 }
 
-// One life of the library in the host: load, synchronise, open the report, release, unload.
-void runLibrary(const Options &options, void *databaseHandle, bool unload)
-{
-    void *library = dlopen(options.library.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-        throw std::runtime_error(std::string("cannot load the library: ") + dlerror());
-    const auto dbSync = entryPoint<DBSyncProc>(library, "DBSync");
-    const auto showReport =
-        entryPoint<ExFRSumarioInventarioFisicoProc>(library, "Ex_F_RSumarioInventarioFisico");
-    const auto libExit = entryPoint<LibExitProc>(library, "LibExit");
-
-    dbSync(nullptr, databaseHandle, nullptr);
-    std::printf("quela-host: DBSync returned\n");
-    std::fflush(stdout);
-    showReport(nullptr, options.modal ? 1 : 0);
-    std::printf("quela-host: report call returned\n");
-    std::fflush(stdout);
-    libExit();
-    std::printf("quela-host: LibExit returned\n");
-    if (unload) {
-        if (dlclose(library) != 0)
-            throw std::runtime_error(std::string("cannot unload the library: ") + dlerror());
-        std::printf("quela-host: library unloaded\n");
-    }
-    std::fflush(stdout);
-}
-
 // The library's entry points take nothing but the modal flag, so a batch request travels in the
 // environment, which the library reads when the report is asked for; so does its outcome.
 void handOverBatchRequest(const Options &options)
@@ -210,6 +233,66 @@ bool batchSucceeded()
 {
     const char *status = std::getenv("SUMARIO_BATCH_STATUS");
     return status && std::strcmp(status, "ok") == 0;
+}
+
+void say(const char *line)
+{
+    std::printf("quela-host: %s\n", line);
+    std::fflush(stdout);
+}
+
+// One life of the library in the host: load, synchronise, open the report, release, unload.
+// False when a batch request was not written.
+bool runLibrary(const Options &options, HostSession &session, bool unload)
+{
+    const bool batch = !options.pdf.empty();
+    // Before the load: the library's start-up already works for a batch run.
+    if (batch)
+        handOverBatchRequest(options);
+    void *library = dlopen(options.library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        throw std::runtime_error(std::string("cannot load the library: ") + dlerror());
+    const auto dbSync = entryPoint<DBSyncProc>(library, "DBSync");
+    const auto showReport =
+        entryPoint<ExFRSumarioInventarioFisicoProc>(library, "Ex_F_RSumarioInventarioFisico");
+    const auto libExit = entryPoint<LibExitProc>(library, "LibExit");
+
+    bool written = true;
+    const auto synchroniseAndReport = [&] {
+        dbSync(nullptr, session.handle(), nullptr);
+        say("DBSync returned");
+        showReport(nullptr, options.modal ? 1 : 0);
+        say("report call returned");
+        written = written && (!batch || batchSucceeded());
+    };
+
+    if (options.hostCursor)
+        session.holdCursor();
+    synchroniseAndReport();
+    if (options.closeFirst || options.reconnect) {
+        session.close();
+        say("connection closed");
+    }
+    if (options.reconnect) {
+        session.reopen();
+        session.writeHandOver(options.handOver);
+        say("connection opened again");
+        if (batch)
+            handOverBatchRequest(options);
+        synchroniseAndReport();
+    }
+    libExit();
+    say("LibExit returned");
+    if (unload) {
+        if (dlclose(library) != 0)
+            throw std::runtime_error(std::string("cannot unload the library: ") + dlerror());
+        say("library unloaded");
+    }
+    // The host's own query runs on after the library has gone, then ends.
+    session.finishCursor();
+    if (!session.answers())
+        throw std::runtime_error("the host's connection no longer answers");
+    return written;
 }
 
 int run(const Options &options)
@@ -229,12 +312,11 @@ int run(const Options &options)
     }
     const bool batch = !options.pdf.empty();
     for (int cycle = 1; cycle <= options.cycles; ++cycle) {
+        if (!session.handle())
+            session.reopen(); // closed by the previous cycle
         session.writeHandOver(options.handOver);
-        if (batch)
-            handOverBatchRequest(options);
         // Only the last cycle may leave the library loaded.
-        runLibrary(options, session.handle(), options.unload || cycle < options.cycles);
-        if (batch && !batchSucceeded()) {
+        if (!runLibrary(options, session, options.unload || cycle < options.cycles)) {
             std::fprintf(stderr, "quela-host: the summary was not written to %s\n",
                          options.pdf.c_str());
             return 4;

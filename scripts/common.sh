@@ -13,6 +13,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev
     fonts-liberation2 fonts-dejavu-core poppler-utils qpdf
     xvfb xauth xdotool imagemagick python3-openpyxl
+    valgrind
 )
 
 install_packages() {

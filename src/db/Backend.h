@@ -17,12 +17,13 @@ using Translator = std::function<std::vector<std::string>(const QString &sql)>;
 
 // The language statements arrive in, when it is not the server's own: its translator and, for a
 // SQLite connection, what the connection needs installed to run them, taken off again before an
-// adopted handle is let go. Empty parts do nothing; statements then run as written.
+// adopted handle is let go (uninstall answers whether SQLite let it take off all). Empty parts do
+// nothing; statements then run as written.
 struct Dialect
 {
     Translator translate;
     std::function<void(sqlite3 *)> install;
-    std::function<void(sqlite3 *)> uninstall;
+    std::function<bool(sqlite3 *)> uninstall;
 };
 
 // Overwrites translated texts once the server has its own copy: a text may hold a role's

@@ -169,7 +169,7 @@ void Database::close()
     // Queries first: their statements belong to the connection about to go.
     const std::vector<Query *> queries = m_queries;
     for (Query *q : queries) {
-        q->close();
+        q->closeCursor();
         q->detach();
     }
     m_queries.clear();

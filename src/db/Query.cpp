@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "DbError.h"
+#include "FaultPlan.h"
 #include "SqlParams.h"
 
 namespace db {
@@ -96,7 +97,7 @@ Query::Query(QString databaseName) : m_databaseName(std::move(databaseName)) {}
 
 Query::~Query()
 {
-    close();
+    closeCursor();
     detach();
 }
 
@@ -191,12 +192,14 @@ void Query::run()
         detach();
     try {
         if (!m_stmt) {
+            FaultPlan::step(FaultPlan::Step::Prepare);
             m_stmt = conn.prepare(m_parsedText);
             m_database = &db;
             db.addQuery(this);
         }
         m_stmt->reset();
         bindAll();
+        FaultPlan::step(FaultPlan::Step::Execute);
         m_stmt->execute();
     } catch (DatabaseError &e) {
         e.setStatement(m_sql.text());
@@ -231,14 +234,25 @@ void Query::execSql()
 
 void Query::close()
 {
+    if (closeCursor())
+        FaultPlan::step(FaultPlan::Step::Close);
+}
+
+bool Query::closeCursor() noexcept
+{
     if (!m_active)
-        return;
+        return false;
     m_active = false;
     m_eof = true;
     m_recordNo = 0;
     m_fields.clear();
-    if (m_stmt)
-        m_stmt->reset();
+    try {
+        if (m_stmt)
+            m_stmt->reset();
+    } catch (...) {
+        // The run is over either way; a failing driver keeps nothing of it for us.
+    }
+    return true;
 }
 
 void Query::detach()
@@ -254,6 +268,7 @@ void Query::first()
     if (!m_active || m_recordNo <= 1)
         return;
     m_stmt->reset();
+    FaultPlan::step(FaultPlan::Step::Execute);
     m_stmt->execute();
     m_recordNo = 0;
     m_eof = false;
@@ -265,6 +280,12 @@ void Query::next()
     if (!m_active || m_eof)
         return;
     try {
+        try {
+            FaultPlan::step(FaultPlan::Step::Fetch);
+        } catch (const DatabaseError &) {
+            m_stmt->reset(); // as a failed step leaves it
+            throw;
+        }
         if (m_stmt->next()) {
             ++m_recordNo;
             ++m_rowsFetched;

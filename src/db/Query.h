@@ -110,8 +110,11 @@ public:
     Param &paramByName(const QString &name); // raises DatabaseError when absent
     Param *findParam(const QString &name);
 
-    void open();    // runs the statement and positions on the first row
-    void close();   // drops the cursor, keeps the prepared statement
+    void open();  // runs the statement and positions on the first row
+    void close(); // drops the cursor, keeps the prepared statement
+    // The same for clean-up after another error, whose report must stay the one reported: never
+    // raises. False when there was no cursor.
+    bool closeCursor() noexcept;
     void execSql(); // runs a statement that returns no rows
     bool active() const { return m_active; }
 

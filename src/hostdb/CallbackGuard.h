@@ -63,15 +63,23 @@ sqlite3_module eponymousModule()
     return module;
 }
 
-// Drops a module. Dropping only queues the disconnect of a table that a statement has used;
-// SQLite runs it at the next prepare. Run it now, while this code is still loaded: the host's
-// next call (or its close) may come after the library is gone.
-inline void dropModule(sqlite3 *db, const char *name)
+// Drops a module; false when SQLite refused. Dropping only queues the disconnect of a table
+// that a statement has used; SQLite runs it at the next prepare. Run it now, while this code is
+// still loaded: the host's next call (or its close) may come after the library is gone.
+inline bool dropModule(sqlite3 *db, const char *name)
 {
-    sqlite3_create_module_v2(db, name, nullptr, nullptr, nullptr);
+    const int rc = sqlite3_create_module_v2(db, name, nullptr, nullptr, nullptr);
     sqlite3_stmt *flush = nullptr;
-    sqlite3_prepare_v2(db, "SELECT 1", -1, &flush, nullptr);
+    const int flushed = sqlite3_prepare_v2(db, "SELECT 1", -1, &flush, nullptr);
     sqlite3_finalize(flush);
+    return rc == SQLITE_OK && flushed == SQLITE_OK;
+}
+
+// Drops a function registration; false when SQLite refused (a statement is running).
+inline bool dropFunction(sqlite3 *db, const char *name, int argCount, int flags)
+{
+    return sqlite3_create_function_v2(db, name, argCount, flags, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr) == SQLITE_OK;
 }
 
 } // namespace hostdb

@@ -114,9 +114,9 @@ void installDateColumn(sqlite3 *db)
     sqlite3_create_module_v2(db, kDateColumnModule, &kModule, nullptr, nullptr);
 }
 
-void uninstallDateColumn(sqlite3 *db)
+bool uninstallDateColumn(sqlite3 *db)
 {
-    dropModule(db, kDateColumnModule);
+    return dropModule(db, kDateColumnModule);
 }
 
 } // namespace hostdb

@@ -12,6 +12,6 @@ inline constexpr char kDateColumnModule[] = "ORA_DATE";
 
 void installDateColumn(sqlite3 *db);
 // Drops the module; its eponymous table is disconnected at once.
-void uninstallDateColumn(sqlite3 *db);
+bool uninstallDateColumn(sqlite3 *db);
 
 } // namespace hostdb

@@ -350,6 +350,8 @@ void installHostObjects(sqlite3 *db)
 {
     if (!db)
         return;
+    // The module goes even when SQLite keeps the routines (see uninstallHostObjects).
+    installSaldoAnterior(db);
     const std::lock_guard lock(sessionsMutex);
     if (sessions.count(db))
         return;
@@ -362,19 +364,18 @@ void installHostObjects(sqlite3 *db)
         sqlite3_create_function_v2(db, routine.name, -1, SQLITE_UTF8, binding,
                                    guardedFunction<dispatch>, nullptr, nullptr, releaseBinding);
     }
-    installSaldoAnterior(db);
     unreference(db, session);
 }
 
-void uninstallHostObjects(sqlite3 *db)
+bool uninstallHostObjects(sqlite3 *db)
 {
     if (!db)
-        return;
+        return true;
     // Registering a name with no function drops it; SQLite then releases each binding.
+    bool dropped = true;
     for (const Routine &routine : kRoutines)
-        sqlite3_create_function_v2(db, routine.name, -1, SQLITE_UTF8, nullptr, nullptr, nullptr,
-                                   nullptr, nullptr);
-    uninstallSaldoAnterior(db);
+        dropped = dropFunction(db, routine.name, -1, SQLITE_UTF8) && dropped;
+    return uninstallSaldoAnterior(db) && dropped;
 }
 
 void setSessionUser(sqlite3 *db, const QString &user)

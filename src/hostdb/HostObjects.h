@@ -11,7 +11,7 @@ namespace hostdb {
 void installHostObjects(sqlite3 *db);
 
 // Removes them again, releasing their per-connection state (see uninstallDialect).
-void uninstallHostObjects(sqlite3 *db);
+bool uninstallHostObjects(sqlite3 *db);
 
 // The user USER reports on this connection, as a login names it; an empty name goes back to
 // the user stored in the database. Installs the host objects first when needed.

@@ -939,11 +939,11 @@ void installDialect(sqlite3 *db)
     installHostObjects(db);
 }
 
-void uninstallDialect(sqlite3 *db)
+bool uninstallDialect(sqlite3 *db)
 {
-    uninstallHostObjects(db);
-    uninstallDateColumn(db);
-    uninstallOracleFunctions(db);
+    const bool hostObjects = uninstallHostObjects(db);
+    const bool dateColumn = uninstallDateColumn(db);
+    return uninstallOracleFunctions(db) && hostObjects && dateColumn;
 }
 
 db::Dialect oracleDialect()

@@ -25,8 +25,9 @@ bool translationCached(const QString &oracleSql);
 void installDialect(sqlite3 *db);
 
 // Takes it all off again before an adopted connection is let go: the host may close its handle
-// after this library is unloaded, when no callback of ours may remain on it.
-void uninstallDialect(sqlite3 *db);
+// after this library is unloaded, when no callback of ours may remain on it. False when SQLite
+// kept some of it because a statement on the connection is running.
+bool uninstallDialect(sqlite3 *db);
 
 // The three above, for the connections to the embedded host database.
 db::Dialect oracleDialect();

@@ -2,8 +2,8 @@
 
 #include "CallbackGuard.h"
 
-#include "db/DbTypes.h"
 #include "base/DecimalSum.h"
+#include "db/DbTypes.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -459,14 +459,14 @@ void installOracleFunctions(sqlite3 *db)
                                        a.result, a.result, guardedFunction<sumInverse>, nullptr);
 }
 
-void uninstallOracleFunctions(sqlite3 *db)
+bool uninstallOracleFunctions(sqlite3 *db)
 {
+    bool dropped = true;
     for (const Registration &f : kFunctions)
-        sqlite3_create_function_v2(db, f.name, f.argCount, f.flags, nullptr, nullptr, nullptr,
-                                   nullptr, nullptr);
+        dropped = dropFunction(db, f.name, f.argCount, f.flags) && dropped;
     for (const auto &a : kAggregates)
-        sqlite3_create_window_function(db, a.name, 1, kPure, nullptr, nullptr, nullptr, nullptr,
-                                       nullptr, nullptr);
+        dropped = dropFunction(db, a.name, 1, kPure) && dropped;
+    return dropped;
 }
 
 } // namespace hostdb

@@ -9,6 +9,6 @@ namespace hostdb {
 // SYSDATE. They all treat empty text as NULL, as Oracle does. SQLite's own functions, LIKE and
 // pragmas are left alone: the connection may be the host's.
 void installOracleFunctions(sqlite3 *db);
-void uninstallOracleFunctions(sqlite3 *db);
+bool uninstallOracleFunctions(sqlite3 *db);
 
 } // namespace hostdb

@@ -205,9 +205,9 @@ void installSaldoAnterior(sqlite3 *db)
     sqlite3_create_module_v2(db, kSaldoAnteriorModule, &kModule, nullptr, nullptr);
 }
 
-void uninstallSaldoAnterior(sqlite3 *db)
+bool uninstallSaldoAnterior(sqlite3 *db)
 {
-    dropModule(db, kSaldoAnteriorModule);
+    return dropModule(db, kSaldoAnteriorModule);
 }
 
 } // namespace hostdb

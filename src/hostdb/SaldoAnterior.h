@@ -12,6 +12,6 @@ inline constexpr char kSaldoAnteriorModule[] = "QUELA_PCP__PKG_INVENTARIO__PPL_S
 // accepted and ignored; the host passes 0.
 void installSaldoAnterior(sqlite3 *db);
 // Drops the module; its eponymous table is disconnected at once.
-void uninstallSaldoAnterior(sqlite3 *db);
+bool uninstallSaldoAnterior(sqlite3 *db);
 
 } // namespace hostdb

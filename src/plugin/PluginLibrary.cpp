@@ -2,6 +2,7 @@
 
 #include "U_Datamodule_Library.h"
 #include "U_QUELA.h"
+#include "db/sqlite/AdoptedHandle.h"
 #include "errors/U_Erro.h"
 #include "forms/AppExceptions.h"
 #include "forms/Dialogs.h"
@@ -92,6 +93,14 @@ ApplicationArguments &applicationArguments()
 {
     static auto *arguments = new ApplicationArguments; // outlives every application
     return *arguments;
+}
+
+// An image the host could not really unload (see db::sqlite::codeKeptLoaded) comes back from
+// the host's next load as LibExit left it, without its start-up having run again.
+void startAgainIfKeptLoaded()
+{
+    if (!runningContext() && db::sqlite::codeKeptLoaded())
+        startUp();
 }
 
 TDataModule_Library &dataModule()
@@ -201,6 +210,7 @@ void startUp()
 
 void DBSync(void *handle)
 {
+    startAgainIfKeptLoaded();
     TDataModule_Library &module = dataModule();
 
     // Every error that escapes a plug-in window goes to the translator from now on.
@@ -227,6 +237,7 @@ void DBSync(void *handle)
 
 void Ex_F_RSumarioInventarioFisico(bool modal)
 {
+    startAgainIfKeptLoaded();
     auto *form = new TF_RSumarioInventarioFisico;
     libraryApplication().own(form);
     F_RSumarioInventarioFisico = form;
@@ -278,7 +289,16 @@ void unload()
 
 void reportBoundaryError(const std::exception_ptr &error) noexcept
 {
-    forms::showErrorBox(error);
+    // A scheduled run has nobody at the screen to close a box.
+    bool batch = false;
+    try {
+        batch = inventory_summary::batchRequestFromEnvironment().has_value();
+    } catch (...) {
+    }
+    if (batch)
+        inventory_summary::reportBatchError(error);
+    else
+        forms::showErrorBox(error);
 }
 
 } // namespace plugin

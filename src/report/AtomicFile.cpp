@@ -26,6 +26,9 @@ AtomicFile::AtomicFile(const QString &fileName) : m_fileName(fileName)
     const bool exists = ::stat(target.c_str(), &info) == 0;
     if (exists && S_ISDIR(info.st_mode))
         fail(EISDIR);
+    // Renaming would replace a file its owner made read-only.
+    if (exists && ::access(target.c_str(), W_OK) != 0)
+        fail(errno);
     if (exists && !S_ISREG(info.st_mode)) {
         m_fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     } else {

@@ -10,7 +10,8 @@ namespace report {
 // A file written beside its target and put in its place only when complete, so a failed or
 // cancelled run leaves the previous file as it was. A target that exists but is not a regular
 // file (a device such as /dev/null) is written directly: renaming over it would replace the
-// device. Every failure raises ReportError naming the file and the system's reason.
+// device. A target that may not be written is refused, never replaced. Every failure raises
+// ReportError naming the file and the system's reason.
 class AtomicFile
 {
 public:

@@ -123,7 +123,7 @@ QVariant TF_PesquisaGlobal5::Open(const QString &SQL, const OpenArgs &args)
     buildStatement(Query.sql(), SQL, OrderField);
     // Between calls the list stays closed, whatever way this one ends.
     const auto closeList = qScopeGuard([this] {
-        Query.close();
+        Query.closeCursor();
         DBGrid1->refresh();
     });
     openQuery();

@@ -19,7 +19,7 @@ QString hostPath()
 }
 
 ProcessResult runProcess(const QString &program, const QStringList &arguments,
-                         const QProcessEnvironment &extra)
+                         const QProcessEnvironment &extra, int timeoutMs)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
@@ -30,7 +30,7 @@ ProcessResult runProcess(const QString &program, const QStringList &arguments,
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
     ProcessResult run;
-    if (!process.waitForFinished(240000)) {
+    if (!process.waitForFinished(timeoutMs)) {
         process.kill();
         process.waitForFinished();
         run.output = QStringLiteral("timed out\n");

@@ -21,9 +21,10 @@ struct ProcessResult
 };
 
 // The program runs in a clean environment: no display unless xvfb-run gives one, no platform
-// chosen for it, plus the extra variables given.
+// chosen for it, plus the extra variables given. One still running after timeoutMs is killed
+// (exit code -1, output starting with "timed out").
 ProcessResult runProcess(const QString &program, const QStringList &arguments,
-                         const QProcessEnvironment &extra = {});
+                         const QProcessEnvironment &extra = {}, int timeoutMs = 240000);
 
 QProcessEnvironment offscreen();
 

@@ -1,6 +1,7 @@
 #include "SqliteBackend.h"
 
 #include "../DbError.h"
+#include "AdoptedHandle.h"
 
 #include <QScopeGuard>
 #include <cmath>
@@ -280,19 +281,24 @@ private:
 class SqliteConnection : public Connection
 {
 public:
-    SqliteConnection(sqlite3 *db, bool owned, Dialect dialect)
-        : m_db(db), m_owned(owned), m_dialect(std::move(dialect))
+    // Our own connection: closed with us.
+    SqliteConnection(sqlite3 *db, Dialect dialect) : m_db(db), m_dialect(std::move(dialect)) {}
+    // The host's: let go of, never closed.
+    SqliteConnection(std::unique_ptr<AdoptedHandle> adopted, Dialect dialect)
+        : m_db(adopted->handle()), m_adopted(std::move(adopted)), m_dialect(std::move(dialect))
     {}
     ~SqliteConnection() override
     {
-        if (m_owned)
+        if (m_adopted)
+            m_adopted->release(m_dialect.uninstall);
+        else
             sqlite3_close_v2(m_db);
-        else if (m_dialect.uninstall)
-            m_dialect.uninstall(m_db);
     }
 
     std::unique_ptr<Statement> prepare(const QString &sql) override
     {
+        if (m_adopted && m_adopted->closed())
+            throw DatabaseError(QStringLiteral("The host has closed its database connection"));
         std::vector<std::string> texts = m_dialect.translate
                                              ? m_dialect.translate(sql)
                                              : std::vector<std::string>{sql.toUtf8().toStdString()};
@@ -301,13 +307,13 @@ public:
         return std::make_unique<SqliteStatement>(m_db, texts);
     }
 
-    bool adopted() const override { return !m_owned; }
+    bool adopted() const override { return m_adopted != nullptr; }
     const char *backendName() const override { return "sqlite"; }
     sqlite3 *handle() const { return m_db; }
 
 private:
     sqlite3 *m_db;
-    bool m_owned;
+    std::unique_ptr<AdoptedHandle> m_adopted;
     Dialect m_dialect;
 };
 
@@ -320,7 +326,7 @@ std::unique_ptr<Connection> openFile(const QString &path, bool create, Dialect d
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, flags, nullptr);
     const auto install = dialect.install;
     // Closes raw on every way out.
-    auto conn = std::make_unique<SqliteConnection>(raw, true, std::move(dialect));
+    auto conn = std::make_unique<SqliteConnection>(raw, std::move(dialect));
     if (rc != SQLITE_OK)
         fail(raw, "Cannot open the database");
     sqlite3_extended_result_codes(raw, 1);
@@ -332,9 +338,13 @@ std::unique_ptr<Connection> openFile(const QString &path, bool create, Dialect d
 
 std::unique_ptr<Connection> adopt(sqlite3 *handle, Dialect dialect)
 {
-    if (dialect.install)
-        dialect.install(handle);
-    return std::make_unique<SqliteConnection>(handle, false, std::move(dialect));
+    auto adopted = std::make_unique<AdoptedHandle>(handle);
+    const auto install = dialect.install;
+    // Takes the dialect off again on every way out.
+    auto conn = std::make_unique<SqliteConnection>(std::move(adopted), std::move(dialect));
+    if (install)
+        install(handle);
+    return conn;
 }
 
 sqlite3 *handleOf(Connection &connection)

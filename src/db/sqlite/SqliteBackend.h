@@ -9,7 +9,9 @@ std::unique_ptr<Connection> openFile(const QString &path, bool create = false,
                                      Dialect dialect = {});
 
 // Adopts a connection the host opened. The host's handle stays open when ours goes away; the
-// dialect is installed on it (functions and modules only, nothing the host relies on).
+// dialect is installed on it (functions and modules only, nothing the host relies on) and taken
+// off again unless the host has closed the handle first (see AdoptedHandle). Once the host has
+// closed it, every prepare raises a db::DatabaseError.
 std::unique_ptr<Connection> adopt(sqlite3 *handle, Dialect dialect = {});
 
 // The raw handle behind a connection of this backend (tests and the hostdb tool).

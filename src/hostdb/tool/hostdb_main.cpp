@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Query.h"
+#include "db/sqlite/SqliteBackend.h"
 #include "hostdb/OracleDialect.h"
 #include "hostdb/SampleData.h"
 #include "hostdb/SqlScript.h"
@@ -12,13 +13,16 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <iterator>
 #include <limits>
 #include <map>
 #include <optional>
+#include <sqlite3.h>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -47,10 +51,24 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+[[noreturn]] void outputFailed()
+{
+    throw std::runtime_error(std::string("cannot write the output: ") + std::strerror(errno));
+}
+
+// The output is the command's result: when it cannot be written (a full disk), the command
+// fails instead of reporting success.
 void writeOut(const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
-    std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stdout);
+    if (std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stdout) != size_t(utf8.size()))
+        outputFailed();
+}
+
+void finishOutput()
+{
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        outputFailed();
 }
 
 void writeErr(const QString &text)
@@ -135,7 +153,12 @@ int create(const QStringList &args)
 
     QElapsedTimer timer;
     timer.start();
-    hostdb::createSampleDatabase(parsed.file, password, options);
+    try {
+        hostdb::createSampleDatabase(parsed.file, password, options);
+    } catch (const db::DatabaseError &e) {
+        throw std::runtime_error(
+            QStringLiteral("cannot create %1: %2").arg(parsed.file, e.message()).toStdString());
+    }
     writeOut(QStringLiteral("created %1: %2 products, %3 labels read, seed %4 (%5 s)\n")
                  .arg(parsed.file)
                  .arg(options.products)
@@ -152,6 +175,13 @@ void openDatabase(db::Database &database, const QString &file)
         throw UsageError(file.toStdString() + " is not a database file");
     database.params = {QStringLiteral("SERVER NAME=") + file};
     database.open();
+    // SQLite reads the file only at the first statement: one that is no database fails here.
+    sqlite3 *handle = db::sqlite::handleOf(database.connection());
+    if (sqlite3_exec(handle, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) !=
+        SQLITE_OK) {
+        throw db::DatabaseError(
+            QStringLiteral("%1: %2").arg(file, QString::fromUtf8(sqlite3_errmsg(handle))));
+    }
 }
 
 // --- sql ---
@@ -264,6 +294,22 @@ int summary(const QStringList &args)
     return 0;
 }
 
+int run(const QString &command, const QStringList &args)
+{
+    if (command == QStringLiteral("create"))
+        return create(args);
+    if (command == QStringLiteral("sql"))
+        return sql(args);
+    if (command == QStringLiteral("summary"))
+        return summary(args);
+    if (command == QStringLiteral("--help") || command == QStringLiteral("-h")) {
+        writeOut(QString::fromLatin1(kUsage));
+        return 0;
+    }
+    throw UsageError(command.isEmpty() ? "no command given"
+                                       : "unknown command '" + command.toStdString() + "'");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -272,18 +318,9 @@ int main(int argc, char **argv)
     QStringList args = app.arguments().mid(1);
     const QString command = args.isEmpty() ? QString() : args.takeFirst();
     try {
-        if (command == QStringLiteral("create"))
-            return create(args);
-        if (command == QStringLiteral("sql"))
-            return sql(args);
-        if (command == QStringLiteral("summary"))
-            return summary(args);
-        if (command == QStringLiteral("--help") || command == QStringLiteral("-h")) {
-            writeOut(QString::fromLatin1(kUsage));
-            return 0;
-        }
-        throw UsageError(command.isEmpty() ? "no command given"
-                                           : "unknown command '" + command.toStdString() + "'");
+        const int status = run(command, args);
+        finishOutput();
+        return status;
     } catch (const UsageError &e) {
         writeErr(QStringLiteral("hostdb: %1\n\n%2")
                      .arg(QString::fromStdString(e.what()), QString::fromLatin1(kUsage)));

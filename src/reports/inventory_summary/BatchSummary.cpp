@@ -121,4 +121,15 @@ bool runBatch(TF_RSumarioInventarioFisico &form, const BatchRequest &request) no
     return written;
 }
 
+void reportBatchError(const std::exception_ptr &error) noexcept
+{
+    try {
+        const forms::RedirectMessages toStandardError(
+            [](const forms::MessageRequest &message) { tell(message.text); });
+        forms::showErrorBox(error);
+    } catch (...) {
+        std::fputs("unhandled error while reporting an error\n", stderr);
+    }
+}
+
 } // namespace inventory_summary

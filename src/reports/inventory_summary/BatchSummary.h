@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <optional>
 
 namespace inventory_summary {
@@ -33,5 +34,9 @@ std::optional<BatchRequest> batchRequestFromEnvironment();
 // presses Visualiza, writing the chosen layout to the PDF file instead of the screen. Returns
 // whether the file was written; failures have been reported on standard error. Never throws.
 bool runBatch(TF_RSumarioInventarioFisico &form, const BatchRequest &request) noexcept;
+
+// An error of a batch run outside the request (the library's start-up, DBSync): nobody is at
+// the screen, so it is written to standard error.
+void reportBatchError(const std::exception_ptr &error) noexcept;
 
 } // namespace inventory_summary

@@ -368,6 +368,9 @@ void TF_RSumarioInventarioFisico::VisualizaImprime(QObject *Sender)
     }
 
     const auto base = PriceBasis(RadioGroup1->itemIndex());
+    // The report query goes when the pages are done or at the first failure, which stays the one
+    // reported; pages that are complete stand whatever the close says.
+    auto fechaRelatorio = qScopeGuard([this] { Q_Relatorio.closeCursor(); });
     {
         const ::base::WaitCursor ampulheta;
         // A table key that was never looked up reads as 0.
@@ -384,20 +387,20 @@ void TF_RSumarioInventarioFisico::VisualizaImprime(QObject *Sender)
         // The print dialog comes first; cancelling it prints nothing and says nothing.
         relatorio.setDeviceType(report::Device::Printer);
         relatorio.print();
+        fechaRelatorio.dismiss(); // open until the next request
         return;
     }
 
     // The pages are produced from the open data; afterwards the report query is let go.
-    const auto fechaRelatorio = qScopeGuard([this] { Q_Relatorio.close(); });
     if (!ArquivoPDF.isEmpty()) {
         relatorio.setDeviceType(report::Device::PDFFile);
         relatorio.setOutputFileName(ArquivoPDF);
         relatorio.setShowCancelDialog(false); // nobody is at the window
         relatorio.print();
-        return;
+    } else {
+        relatorio.setDeviceType(report::Device::Screen);
+        Preview(Sender, relatorio);
     }
-    relatorio.setDeviceType(report::Device::Screen);
-    Preview(Sender, relatorio);
 }
 
 void TF_RSumarioInventarioFisico::AbreCaixas(double idInventarioProduto)
