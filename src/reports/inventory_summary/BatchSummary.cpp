@@ -105,6 +105,8 @@ bool runBatch(TF_RSumarioInventarioFisico &form, const BatchRequest &request) no
             [&warned](const forms::MessageRequest &message) {
                 tell(message.caption.isEmpty() ? message.text
                                                : message.caption + QLatin1Char(' ') + message.text);
+                if (!message.detail.isEmpty())
+                    tell(message.detail);
                 warned = true;
             });
         if (request.pdfFile.isEmpty())
