@@ -28,6 +28,7 @@ struct Options
     int cycles = 1;
     // Batch mode: the summary written to a PDF file through the same report window.
     std::string pdf;
+    std::string xlsx;
     std::string inventory;
     std::string basis;
     std::string table;
@@ -51,7 +52,9 @@ const char kUsage[] =
     "                       2 Tabela Preço Estoque, 3 Última Entrada, 4 Não Listar (default)\n"
     "  --table T            batch mode: stock price table number (basis 2; default: the\n"
     "                       company's table)\n"
-    "  --labels             batch mode: list the labels read under each product\n";
+    "  --labels             batch mode: list the labels read under each product\n"
+    "  --xlsx FILE          batch mode: write the summary's lines (the report query's rows)\n"
+    "                       to the spreadsheet FILE instead of a PDF (no --labels)\n";
 
 std::string buildDir()
 {
@@ -94,6 +97,8 @@ bool parse(int argc, char **argv, Options &options)
             options.handOver.emplace_back(v.substr(0, eq), v.substr(eq + 1));
         } else if (arg == "--pdf" && value(v)) {
             options.pdf = v;
+        } else if (arg == "--xlsx" && value(v)) {
+            options.xlsx = v;
         } else if (arg == "--inventory" && value(v)) {
             options.inventory = v;
         } else if (arg == "--basis" && value(v)) {
@@ -122,11 +127,19 @@ bool parse(int argc, char **argv, Options &options)
         std::fprintf(stderr, "quela-host: --db and --odbc exclude each other\n");
         return false;
     }
-    if (!options.pdf.empty() || !options.inventory.empty() || !options.basis.empty() ||
-        !options.table.empty() || options.labels) {
-        if (options.pdf.empty() || options.inventory.empty()) {
-            std::fprintf(stderr, "quela-host: batch mode needs both --pdf FILE and "
+    if (!options.pdf.empty() || !options.xlsx.empty() || !options.inventory.empty() ||
+        !options.basis.empty() || !options.table.empty() || options.labels) {
+        if (!options.pdf.empty() && !options.xlsx.empty()) {
+            std::fprintf(stderr, "quela-host: --pdf and --xlsx exclude each other\n");
+            return false;
+        }
+        if ((options.pdf.empty() && options.xlsx.empty()) || options.inventory.empty()) {
+            std::fprintf(stderr, "quela-host: batch mode needs --pdf FILE or --xlsx FILE, and "
                                  "--inventory N\n");
+            return false;
+        }
+        if (!options.xlsx.empty() && options.labels) {
+            std::fprintf(stderr, "quela-host: --labels lists labels in the PDF only\n");
             return false;
         }
         if (options.inventory.find_first_not_of("0123456789") != std::string::npos) {
@@ -198,7 +211,12 @@ void runLibrary(const Options &options, void *databaseHandle, bool unload)
 // environment, which the library reads when the report is asked for; so does its outcome.
 void handOverBatchRequest(const Options &options)
 {
-    setenv("SUMARIO_BATCH_PDF", options.pdf.c_str(), 1);
+    unsetenv("SUMARIO_BATCH_PDF");
+    unsetenv("SUMARIO_BATCH_XLSX");
+    if (!options.xlsx.empty())
+        setenv("SUMARIO_BATCH_XLSX", options.xlsx.c_str(), 1);
+    else
+        setenv("SUMARIO_BATCH_PDF", options.pdf.c_str(), 1);
     setenv("SUMARIO_BATCH_INVENTORY", options.inventory.c_str(), 1);
     setenv("SUMARIO_BATCH_BASIS", options.basis.c_str(), 1);
     setenv("SUMARIO_BATCH_TABLE", options.table.c_str(), 1);
@@ -225,7 +243,8 @@ int run(const Options &options)
         // The library's connection speaks to whatever the host hands over.
         setenv("SUMARIO_DB_BACKEND", "odbc", 1);
     }
-    const bool batch = !options.pdf.empty();
+    const bool batch = !options.pdf.empty() || !options.xlsx.empty();
+    const std::string &output = options.xlsx.empty() ? options.pdf : options.xlsx;
     for (int cycle = 1; cycle <= options.cycles; ++cycle) {
         session.writeHandOver(options.handOver);
         if (batch)
@@ -233,13 +252,12 @@ int run(const Options &options)
         // Only the last cycle may leave the library loaded.
         runLibrary(options, session.handle(), options.unload || cycle < options.cycles);
         if (batch && !batchSucceeded()) {
-            std::fprintf(stderr, "quela-host: the summary was not written to %s\n",
-                         options.pdf.c_str());
+            std::fprintf(stderr, "quela-host: the summary was not written to %s\n", output.c_str());
             return 4;
         }
     }
     if (batch)
-        std::printf("quela-host: summary written to %s\n", options.pdf.c_str());
+        std::printf("quela-host: summary written to %s\n", output.c_str());
     std::fflush(stdout);
     if (options.unload && !session.close()) {
         std::fprintf(stderr, "quela-host: the library left statements open on the host's "
@@ -258,7 +276,7 @@ int main(int argc, char **argv)
         std::fputs(kUsage, stderr);
         return 1;
     }
-    if (!options.pdf.empty() && !haveDisplay()) {
+    if ((!options.pdf.empty() || !options.xlsx.empty()) && !haveDisplay()) {
         // A batch run shows no window, so it needs no display either.
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
