@@ -10,16 +10,13 @@
 #include "db/Query.h"
 #include "report/Report.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
@@ -179,12 +176,12 @@ TF_Print_Form5::~TF_Print_Form5() = default;
 
 void TF_Print_Form5::place(QWidget *control, int left, int top, int width, int height)
 {
-    control->setGeometry(left, top - kDescribedToolbarHeight + kToolbarHeight, width, height);
+    placeBelowToolbar(control, left, top, width, height);
 }
 
 void TF_Print_Form5::setClientSize(int width, int height)
 {
-    setFixedSize(width, height - kDescribedToolbarHeight + kToolbarHeight);
+    setFixedSize(describedClientSize(width, height));
 }
 
 void TF_Print_Form5::resizeEvent(QResizeEvent *event)
@@ -225,12 +222,7 @@ void TF_Print_Form5::executaGuardado(const Binding &evento, QObject *Sender)
 {
     // The field being edited runs its exit handling first; if that fails or keeps the focus,
     // its own message has been shown and the click ends here.
-    if (QWidget *focused = focusWidget()) {
-        const int failures = failedHandlers();
-        focused->clearFocus();
-        if (failedHandlers() != failures || focused->hasFocus())
-            Abort();
-    }
+    clearActiveControl();
     if (BotaoClicado)
         Abort();
     BotaoClicado = true;
@@ -243,26 +235,10 @@ void TF_Print_Form5::executaGuardado(const Binding &evento, QObject *Sender)
         evento.notify(Sender);
 }
 
+// The data grid and the memo keep the Enter; other grids do not.
 void TF_Print_Form5::FormKeyPress(QObject *, int &Key, Qt::KeyboardModifiers)
 {
-    if (Key != '\r')
-        return;
-    QWidget *focused = QApplication::focusWidget();
-    if (auto *grid = qobject_cast<QAbstractItemView *>(focused)) {
-        // The grid keeps the Enter; its selected column moves right, wrapping to the first.
-        QAbstractItemModel *model = grid->model();
-        const QModelIndex current = grid->currentIndex();
-        if (model && current.isValid()) {
-            const int columns = model->columnCount(current.parent());
-            const int next = current.column() >= columns - 1 ? 0 : current.column() + 1;
-            grid->setCurrentIndex(model->index(current.row(), next, current.parent()));
-        }
-        return;
-    }
-    if (qobject_cast<QTextEdit *>(focused) || qobject_cast<QPlainTextEdit *>(focused))
-        return;
-    Key = 0;
-    focusNextChild();
+    enterNavigation(Key, false);
 }
 
 void TF_Print_Form5::Preview(QObject *, report::Report &Report)

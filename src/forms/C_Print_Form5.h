@@ -101,7 +101,4 @@ private:
     std::unique_ptr<QPrinter> m_printer;
 };
 
-// Toolbar height of the original layout; descendants' coordinates count from the form's top.
-inline constexpr int kDescribedToolbarHeight = 37;
-
 } // namespace forms

@@ -11,7 +11,10 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMetaMethod>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <stdexcept>
 
 namespace forms {
@@ -135,6 +138,77 @@ int TForm::showModal()
     return execDialog(*this);
 }
 
+void TForm::clearActiveControl()
+{
+    QWidget *focused = focusWidget();
+    if (!focused)
+        return;
+    const int failures = failedHandlers();
+    focused->clearFocus();
+    if (failedHandlers() != failures || focused->hasFocus())
+        Abort();
+}
+
+void TForm::setPopupMenu(QWidget *control, QMenu *menu)
+{
+    m_popupMenus.insert(control, menu);
+    // A scroll area reports the position in its viewport.
+    auto *area = qobject_cast<QAbstractScrollArea *>(control);
+    QWidget *origin = area ? area->viewport() : control;
+    control->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(control, &QWidget::customContextMenuRequested, menu,
+            [origin, menu](const QPoint &pos) { menu->popup(origin->mapToGlobal(pos)); });
+    control->installEventFilter(this);
+    for (QWidget *w : control->findChildren<QWidget *>())
+        w->installEventFilter(this);
+}
+
+// The menus' shortcuts, looked up from the control that got the key outwards to the form; an
+// enabled item with that shortcut is clicked and the key goes no further.
+bool TForm::popupShortCut(QWidget *target, const QKeyEvent *event)
+{
+    if (m_popupMenus.isEmpty())
+        return false;
+    const int key = event->key() == Qt::Key_Enter ? Qt::Key_Return : event->key();
+    const QKeySequence pressed(
+        QKeyCombination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(key)));
+    for (QWidget *w = target; w; w = w == this ? nullptr : w->parentWidget()) {
+        const QMenu *menu = m_popupMenus.value(w);
+        if (!menu)
+            continue;
+        const QList<QAction *> items = menu->actions();
+        for (QAction *item : items) {
+            if (!item->isSeparator() && item->isEnabled() && item->shortcut() == pressed) {
+                item->trigger();
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void TForm::enterNavigation(int &key, bool tableGridKeepsEnter)
+{
+    if (key != '\r')
+        return;
+    QWidget *focused = QApplication::focusWidget();
+    if (auto *grid = qobject_cast<QAbstractItemView *>(focused)) {
+        Q_UNUSED(tableGridKeepsEnter);
+        QAbstractItemModel *model = grid->model();
+        const QModelIndex current = grid->currentIndex();
+        if (model && current.isValid()) {
+            const int columns = model->columnCount(current.parent());
+            const int next = current.column() >= columns - 1 ? 0 : current.column() + 1;
+            grid->setCurrentIndex(model->index(current.row(), next, current.parent()));
+        }
+        return;
+    }
+    if (qobject_cast<QTextEdit *>(focused) || qobject_cast<QPlainTextEdit *>(focused))
+        return;
+    key = 0;
+    focusNextChild();
+}
+
 // Connects the control's own signal (or this form's event filter) once per control and event;
 // the dispatch then looks the binding up, so rebinding later needs no reconnection.
 void TForm::connectSource(QObject *control, const QString &event)
@@ -210,9 +284,13 @@ bool TForm::eventFilter(QObject *watched, QEvent *event)
         const bool mine = widget && widget->window() == this;
         if (!mine)
             break;
-        // A key the focus widget ignores travels up to its parents; handle it only once.
-        if (watched != QApplication::focusWidget() && watched != this)
+        // A key the focus widget ignores travels up to its parents, the form included; handle
+        // it only once, at the focus widget (at the form when nothing inside has the focus).
+        const QWidget *focus = QApplication::focusWidget();
+        if (watched != focus && (watched != this || (focus && focus->window() == this)))
             break;
+        if (popupShortCut(widget, static_cast<QKeyEvent *>(event)))
+            return true;
         if (!m_keyPreview && !m_bindings.contains(watched))
             break;
         return handleKey(watched, static_cast<QKeyEvent *>(event));
@@ -268,7 +346,7 @@ void TForm::relayClick()
 void TForm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (m_keyPreview)
+    if (m_keyPreview || !m_popupMenus.isEmpty())
         watchDescendants();
     if (!event->spontaneous())
         fireEvent(this, QStringLiteral("OnShow"));

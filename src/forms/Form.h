@@ -5,6 +5,8 @@
 #include <QSet>
 #include <functional>
 
+class QMenu;
+
 namespace forms {
 
 // The platform form class. A window class describes its controls, their properties and the
@@ -63,7 +65,23 @@ public:
     // Shows the form modally through the dialog seam.
     int showModal();
 
+    // As setting the active control to none: the focused control loses the focus and runs its
+    // exit handling. When that fails (its message has been shown) or the control keeps the
+    // focus, the user's action ends here with the silent abort.
+    void clearActiveControl();
+
+    // The context menu of a control, or of the form itself. Its items' shortcuts work while the
+    // focus is in that control or inside it, the innermost menu first, before any key handler.
+    void setPopupMenu(QWidget *control, QMenu *menu);
+    QMenu *popupMenu(QWidget *control) const { return m_popupMenus.value(control); }
+
 protected:
+    // The framework's Enter rule, for a form's key handler: Enter moves to the next control in
+    // tab order and is consumed, except in a memo, which keeps it, and in a data grid, whose
+    // selected column moves one to the right (from the last to the first) and which gets the
+    // Enter as well. A table grid keeps it only when the form says so.
+    void enterNavigation(int &key, bool tableGridKeepsEnter);
+
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -77,10 +95,12 @@ private:
     void connectSource(QObject *control, const QString &event);
     void watchDescendants();
     bool handleKey(QObject *target, QKeyEvent *event);
+    bool popupShortCut(QWidget *target, const QKeyEvent *event);
 
     QHash<QObject *, QHash<QString, Binding>> m_bindings;
     QHash<QObject *, QStringList> m_connected;
     QSet<QObject *> m_entered; // bound controls that got the focus and have not lost it
+    QHash<QWidget *, QMenu *> m_popupMenus;
     bool m_keyPreview = false;
     bool m_created = false;
     int m_failedHandlers = 0;

@@ -73,6 +73,18 @@ void drawGlyph(QPainter &p, Glyph glyph)
             p.drawRect(forward ? QRectF(14.5, 4, 2, 12) : QRectF(3.5, 4, 2, 12));
         break;
     }
+    case Glyph::Details: // a sheet with lines of text
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(3.5, 2.5, 13, 15));
+        for (const double y : {6.5, 9.5, 12.5})
+            p.drawLine(QPointF(6, y), QPointF(14, y));
+        break;
+    case Glyph::Chart: // three bars
+        p.setBrush(QColor(200, 225, 255));
+        p.drawRect(QRectF(3.5, 10.5, 3, 7));
+        p.drawRect(QRectF(8.5, 5.5, 3, 12));
+        p.drawRect(QRectF(13.5, 8.5, 3, 9));
+        break;
     }
 }
 } // namespace
@@ -127,6 +139,16 @@ void placeToolbar(const ToolbarStrip &strip, int formWidth)
     strip.topStrip->setGeometry(0, 0, formWidth, 5);
     strip.toolBar->setGeometry(0, 5, formWidth, kToolbarHeight - 8);
     strip.bevel->setGeometry(0, kToolbarHeight - 3, formWidth, 3);
+}
+
+void placeBelowToolbar(QWidget *control, int left, int top, int width, int height)
+{
+    control->setGeometry(left, top - kDescribedToolbarHeight + kToolbarHeight, width, height);
+}
+
+QSize describedClientSize(int width, int height)
+{
+    return QSize(width, height - kDescribedToolbarHeight + kToolbarHeight);
 }
 
 QToolButton *addToolButton(QToolBar *bar, const QString &objectName, const QString &caption,

@@ -12,7 +12,7 @@ class QWidget;
 namespace forms {
 
 // The glyphs of the framework's toolbar buttons, drawn in code.
-enum class Glyph { View, Print, Export, Exit, Search, First, Prior, Next, Last };
+enum class Glyph { View, Print, Export, Exit, Search, First, Prior, Next, Last, Details, Chart };
 
 QIcon glyphIcon(Glyph glyph);
 
@@ -27,6 +27,14 @@ struct ToolbarStrip
 };
 
 inline constexpr int kToolbarHeight = 52;
+// Toolbar height of the original layouts: descriptions give coordinates from the form's top
+// with a toolbar this high.
+inline constexpr int kDescribedToolbarHeight = 37;
+
+// A control at its described place in the form's coordinates, below the taller toolbar.
+void placeBelowToolbar(QWidget *control, int left, int top, int width, int height);
+// The window size of a described client area (toolbar included).
+QSize describedClientSize(int width, int height);
 
 // Builds the strip as a child of form, spanning its width (keep it so with placeToolbar).
 ToolbarStrip buildToolbar(QWidget *form);
