@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "QueryModel.h"
 #include "U_Preview.h"
+#include "U_RelatorioExportar.h"
 #include "base/FormatSettings.h"
 #include "base/LanguageDispatch.h"
 #include "base/WaitCursor.h"
@@ -16,6 +17,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QToolBar>
 #include <QToolButton>
@@ -23,6 +25,8 @@
 #include <stdexcept>
 
 namespace forms {
+
+TF_Print_Form5 *F_Print_Form5 = nullptr;
 
 namespace {
 
@@ -350,6 +354,18 @@ void TF_Print_Form5::exportar_excel(db::Query &Q_Registro, const QString &caminh
     }
     planilha.save(caminho);
     informa(QStringLiteral("Relatório exportado com sucesso"));
+}
+
+void TF_Print_Form5::exportar_relatorio(db::Query &Q_Registro, report::Report &ppRelatorio,
+                                        int NumeroTotalColunas)
+{
+    const std::unique_ptr<TF_RelatorioExportar> dialogo(createForm<TF_RelatorioExportar>());
+    F_RelatorioExportar = dialogo.get();
+    const auto esquece = qScopeGuard([] { F_RelatorioExportar = nullptr; });
+    dialogo->Q_Registro = &Q_Registro;
+    dialogo->ppRelatorio = &ppRelatorio;
+    dialogo->NumeroTotalColunas = NumeroTotalColunas;
+    dialogo->showModal();
 }
 
 void TF_Print_Form5::AbrePlanilha(const QString &arquivo)

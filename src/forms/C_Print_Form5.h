@@ -47,6 +47,9 @@ public:
     // `caminho`, each cell a number or a date when its text reads as one, columns widened to
     // their texts; asks before replacing the file.
     void exportar_excel(db::Query &Q_Registro, const QString &caminho, int NumeroTotalColunas);
+    // The export dialog, modally, on these data; released when it closes.
+    void exportar_relatorio(db::Query &Q_Registro, report::Report &ppRelatorio,
+                            int NumeroTotalColunas);
 
     bool botaoClicado() const { return BotaoClicado; }
 
@@ -100,5 +103,8 @@ private:
     ToolbarStrip m_toolbar;
     std::unique_ptr<QPrinter> m_printer;
 };
+
+// The hidden printable form of the export dialog, while the dialog lives.
+extern TF_Print_Form5 *F_Print_Form5;
 
 } // namespace forms

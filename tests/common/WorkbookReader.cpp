@@ -13,7 +13,7 @@ namespace {
 
 const char kDump[] = R"(
 import json, sys, openpyxl
-book = openpyxl.load_workbook(sys.argv[1])
+book = openpyxl.load_workbook(open(sys.argv[1], 'rb'))  # whatever the file's extension
 def cell(c):
     v = c.value
     if hasattr(v, 'isoformat'):
