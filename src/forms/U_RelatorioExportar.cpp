@@ -27,19 +27,21 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget *owner) : TF_Consult_Form5(ow
     setToolButtonVisible(b_detalhe, false);
     setToolButtonVisible(b_imprime, false);
 
-    Label1 = new QLabel(QStringLiteral("Formato"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    place(Label1, 20, 74, 50, 21);
+    // A caption right-aligned to the left of its field.
+    const auto rotulo = [this](const QString &nome, const QString &texto, int top) {
+        auto *label = new QLabel(texto, this);
+        label->setObjectName(nome);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        place(label, 20, top, 50, 21);
+        return label;
+    };
+    Label1 = rotulo(QStringLiteral("Label1"), QStringLiteral("Formato"), 74);
     cxComboFormaExportar = new QComboBox(this);
     cxComboFormaExportar->setObjectName(QStringLiteral("cxComboFormaExportar"));
     cxComboFormaExportar->addItems({QStringLiteral("Excel"), QStringLiteral("PDF")});
     place(cxComboFormaExportar, 75, 74, 219, 21);
 
-    Label11 = new QLabel(QStringLiteral("Caminho"), this);
-    Label11->setObjectName(QStringLiteral("Label11"));
-    Label11->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    place(Label11, 20, 104, 50, 21);
+    Label11 = rotulo(QStringLiteral("Label11"), QStringLiteral("Caminho"), 104);
     caminho = new QLineEdit(this);
     caminho->setObjectName(QStringLiteral("caminho"));
     place(caminho, 75, 104, 331, 21);

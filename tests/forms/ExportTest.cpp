@@ -34,18 +34,7 @@ const QString kQuebra =
     QStringLiteral("with recursive s(n) as (select 1 union all select n + 1 from s where n < 100) "
                    "select n, case when n = 50 then abs(-9223372036854775807 - 1) end as x from s");
 
-QByteArray contents(const QString &file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &file, const QByteArray &data)
-{
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
+using testsupport::fileContents;
 
 QStringList texts(const std::vector<ReadCell> &row)
 {
@@ -210,7 +199,7 @@ TEST_F(ExportTest, emptyQueriesAndRepeatedExportsThroughOneForm)
 TEST_F(ExportTest, aFailedSpreadsheetExportShowsTheOneMessageAndWritesNothing)
 {
     const QString xlsx = folder + QStringLiteral("/relatorio.xlsx");
-    writeFile(xlsx, "old");
+    ASSERT_TRUE(testsupport::writeFile(xlsx, "old"));
     open(kProdutos);
     {
         const testsupport::ReadOnlyFolder readOnly(folder);
@@ -223,7 +212,7 @@ TEST_F(ExportTest, aFailedSpreadsheetExportShowsTheOneMessageAndWritesNothing)
     EXPECT_EQ(messages[0].icon, QMessageBox::Information);
     EXPECT_EQ(messages[0].buttons, QMessageBox::Ok);
     EXPECT_TRUE(messages[0].detail.contains(xlsx)) << messages[0].detail.toStdString();
-    EXPECT_EQ(contents(xlsx), QByteArray("old"));
+    EXPECT_EQ(fileContents(xlsx), QByteArray("old"));
 
     messages.clear();
     open(kQuebra);
@@ -244,11 +233,12 @@ TEST_F(ExportTest, openingTheSpreadsheetAfterTheExport)
     const QString bin = folder + QStringLiteral("/bin");
     const QString received = folder + QStringLiteral("/argumentos.txt");
     ASSERT_TRUE(QDir().mkpath(bin));
-    writeFile(bin + QStringLiteral("/soffice"),
-              QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '%1.tmp'\n"
-                             "/bin/mv '%1.tmp' '%1'\n")
-                  .arg(received)
-                  .toUtf8());
+    ASSERT_TRUE(
+        testsupport::writeFile(bin + QStringLiteral("/soffice"),
+                               QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '%1.tmp'\n"
+                                              "/bin/mv '%1.tmp' '%1'\n")
+                                   .arg(received)
+                                   .toUtf8()));
     QFile::setPermissions(bin + QStringLiteral("/soffice"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QByteArray path = qgetenv("PATH");
@@ -267,7 +257,7 @@ TEST_F(ExportTest, openingTheSpreadsheetAfterTheExport)
     while (!QFileInfo::exists(received) && waited.elapsed() < 10000)
         QTest::qWait(20);
     EXPECT_EQ(messageTexts(), QStringList{kConcluida});
-    EXPECT_EQ(QString::fromUtf8(contents(received)), QStringLiteral("1\n") + odd + u'\n');
+    EXPECT_EQ(QString::fromUtf8(fileContents(received)), QStringLiteral("1\n") + odd + u'\n');
 
     messages.clear();
     qputenv("PATH", QFile::encodeName(folder + QStringLiteral("/nada")));
@@ -333,14 +323,14 @@ TEST_F(ExportTest, theSpreadsheetWriterReadsEachTextAsNumberDateOrText)
 TEST_F(ExportTest, overwriteQuestionAndErrorsOfTheWritersThatAsk)
 {
     const QString xlsx = folder + QStringLiteral("/existe.xlsx");
-    writeFile(xlsx, "old");
+    ASSERT_TRUE(testsupport::writeFile(xlsx, "old"));
     open(kProdutos);
     form->exportar_excel(query, xlsx, 0);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, kSobrescrever);
     EXPECT_EQ(messages[0].icon, QMessageBox::Warning);
     EXPECT_EQ(messages[0].buttons, QMessageBox::Yes | QMessageBox::No);
-    EXPECT_EQ(contents(xlsx), QByteArray("old"));
+    EXPECT_EQ(fileContents(xlsx), QByteArray("old"));
 
     answer = QMessageBox::Yes;
     messages.clear();
@@ -377,11 +367,11 @@ TEST_F(ExportTest, reportToPdf)
     EXPECT_EQ(relatorio.outputFileName(), pdf);
     EXPECT_FALSE(relatorio.showPrintDialog());
 
-    writeFile(pdf, "old");
+    ASSERT_TRUE(testsupport::writeFile(pdf, "old"));
     messages.clear();
     form->exportar_pdf(relatorio, pdf);
     EXPECT_EQ(messageTexts(), QStringList{kSobrescrever});
-    EXPECT_EQ(contents(pdf), QByteArray("old"));
+    EXPECT_EQ(fileContents(pdf), QByteArray("old"));
 
     answer = QMessageBox::Yes;
     messages.clear();

@@ -140,11 +140,7 @@ TEST(BatchSpreadsheet, refusalsAndFailuresSayWhyAndLeaveTheOldFile)
             << full.output.toStdString();
     }
 
-    {
-        QFile old(xlsx);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("old");
-    }
+    ASSERT_TRUE(testsupport::writeFile(xlsx, "old"));
     const testsupport::ReadOnlyFolder readOnly(folder);
     if (!readOnly.isReadOnly())
         GTEST_SKIP() << "this file system cannot make a folder read-only for root";
@@ -153,9 +149,7 @@ TEST(BatchSpreadsheet, refusalsAndFailuresSayWhyAndLeaveTheOldFile)
     EXPECT_EQ(denied.exitCode, 4);
     EXPECT_TRUE(denied.output.contains(QStringLiteral("Erro ao Gerar Arquivo!")))
         << denied.output.toStdString();
-    QFile old(xlsx);
-    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-    EXPECT_EQ(old.readAll(), QByteArray("old"));
+    EXPECT_EQ(testsupport::fileContents(xlsx), QByteArray("old"));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("sumario.xlsx")});
 }

@@ -17,12 +17,6 @@ namespace {
 
 using testsupport::ReadCell;
 
-QByteArray contents(const QString &file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Each kind of cell as a spreadsheet reader gets it back: numbers as numbers, dates as dates
 // with a date format, the values spreadsheets cannot hold as text.
 TEST(Workbook, cellsReadBackWithTheirTypes)
@@ -130,18 +124,14 @@ TEST(Workbook, aFailedSaveLeavesTheOldFile)
 {
     const QString folder = testsupport::tempDir();
     const QString file = folder + QStringLiteral("/relatorio.xlsx");
-    {
-        QFile old(file);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("old");
-    }
+    ASSERT_TRUE(testsupport::writeFile(file, "old"));
     report::Workbook book;
     book.sheet(0).writeText(0, 0, QStringLiteral("novo"));
 
     book.sheet(0).setName(QStringLiteral("a/b")); // a name no spreadsheet takes
     EXPECT_THROW(book.save(file), report::ReportError);
     book.sheet(0).setName(QStringLiteral("Relatório"));
-    EXPECT_EQ(contents(file), QByteArray("old"));
+    EXPECT_EQ(testsupport::fileContents(file), QByteArray("old"));
 
     EXPECT_THROW(book.save(folder + QStringLiteral("/nao/existe.xlsx")), report::ReportError);
     {
@@ -155,7 +145,7 @@ TEST(Workbook, aFailedSaveLeavesTheOldFile)
             }
         }
     }
-    EXPECT_EQ(contents(file), QByteArray("old"));
+    EXPECT_EQ(testsupport::fileContents(file), QByteArray("old"));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("relatorio.xlsx")});
 
