@@ -32,6 +32,7 @@ struct Options
     bool reconnect = false;
     // Batch mode: the summary written to a PDF file through the same report window.
     std::string pdf;
+    std::string xlsx;
     std::string inventory;
     std::string basis;
     std::string table;
@@ -60,7 +61,9 @@ const char kUsage[] =
     "                       2 Tabela Preço Estoque, 3 Última Entrada, 4 Não Listar (default)\n"
     "  --table T            batch mode: stock price table number (basis 2; default: the\n"
     "                       company's table)\n"
-    "  --labels             batch mode: list the labels read under each product\n";
+    "  --labels             batch mode: list the labels read under each product\n"
+    "  --xlsx FILE          batch mode: write the summary's lines (the report query's rows)\n"
+    "                       to the spreadsheet FILE instead of a PDF (no --labels)\n";
 
 std::string buildDir()
 {
@@ -92,7 +95,7 @@ bool parse(int argc, char **argv, Options &options)
 {
     static const char *const kWithValue[] = {"--db",      "--odbc",  "--library", "--language",
                                              "--company", "--param", "--pdf",     "--inventory",
-                                             "--basis",   "--table", "--cycles"};
+                                             "--basis",   "--table", "--cycles",  "--xlsx"};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         for (const char *name : kWithValue) {
@@ -133,6 +136,8 @@ bool parse(int argc, char **argv, Options &options)
             options.handOver.emplace_back(v.substr(0, eq), v.substr(eq + 1));
         } else if (arg == "--pdf" && value(v)) {
             options.pdf = v;
+        } else if (arg == "--xlsx" && value(v)) {
+            options.xlsx = v;
         } else if (arg == "--inventory" && value(v)) {
             options.inventory = v;
         } else if (arg == "--basis" && value(v)) {
@@ -172,11 +177,19 @@ bool parse(int argc, char **argv, Options &options)
                      "quela-host: --host-cursor, --close-first and --reconnect need --db\n");
         return false;
     }
-    if (!options.pdf.empty() || !options.inventory.empty() || !options.basis.empty() ||
-        !options.table.empty() || options.labels) {
-        if (options.pdf.empty() || options.inventory.empty()) {
-            std::fprintf(stderr, "quela-host: batch mode needs both --pdf FILE and "
+    if (!options.pdf.empty() || !options.xlsx.empty() || !options.inventory.empty() ||
+        !options.basis.empty() || !options.table.empty() || options.labels) {
+        if (!options.pdf.empty() && !options.xlsx.empty()) {
+            std::fprintf(stderr, "quela-host: --pdf and --xlsx exclude each other\n");
+            return false;
+        }
+        if ((options.pdf.empty() && options.xlsx.empty()) || options.inventory.empty()) {
+            std::fprintf(stderr, "quela-host: batch mode needs --pdf FILE or --xlsx FILE, and "
                                  "--inventory N\n");
+            return false;
+        }
+        if (!options.xlsx.empty() && options.labels) {
+            std::fprintf(stderr, "quela-host: --labels lists labels in the PDF only\n");
             return false;
         }
         if (options.inventory.find_first_not_of("0123456789") != std::string::npos) {
@@ -221,7 +234,12 @@ template <class Proc> Proc entryPoint(void *library, const char *name)
 // environment, which the library reads when the report is asked for; so does its outcome.
 void handOverBatchRequest(const Options &options)
 {
-    setenv("SUMARIO_BATCH_PDF", options.pdf.c_str(), 1);
+    unsetenv("SUMARIO_BATCH_PDF");
+    unsetenv("SUMARIO_BATCH_XLSX");
+    if (!options.xlsx.empty())
+        setenv("SUMARIO_BATCH_XLSX", options.xlsx.c_str(), 1);
+    else
+        setenv("SUMARIO_BATCH_PDF", options.pdf.c_str(), 1);
     setenv("SUMARIO_BATCH_INVENTORY", options.inventory.c_str(), 1);
     setenv("SUMARIO_BATCH_BASIS", options.basis.c_str(), 1);
     setenv("SUMARIO_BATCH_TABLE", options.table.c_str(), 1);
@@ -245,7 +263,7 @@ void say(const char *line)
 // False when a batch request was not written.
 bool runLibrary(const Options &options, HostSession &session, bool unload)
 {
-    const bool batch = !options.pdf.empty();
+    const bool batch = !options.pdf.empty() || !options.xlsx.empty();
     // Before the load: the library's start-up already works for a batch run.
     if (batch)
         handOverBatchRequest(options);
@@ -310,20 +328,20 @@ int run(const Options &options)
         if (session.odbcServerIsHostDatabase())
             setenv("SUMARIO_ODBC_SERVER", "hostdb", 1);
     }
-    const bool batch = !options.pdf.empty();
+    const bool batch = !options.pdf.empty() || !options.xlsx.empty();
+    const std::string &output = options.xlsx.empty() ? options.pdf : options.xlsx;
     for (int cycle = 1; cycle <= options.cycles; ++cycle) {
         if (!session.handle())
             session.reopen(); // closed by the previous cycle
         session.writeHandOver(options.handOver);
         // Only the last cycle may leave the library loaded.
         if (!runLibrary(options, session, options.unload || cycle < options.cycles)) {
-            std::fprintf(stderr, "quela-host: the summary was not written to %s\n",
-                         options.pdf.c_str());
+            std::fprintf(stderr, "quela-host: the summary was not written to %s\n", output.c_str());
             return 4;
         }
     }
     if (batch)
-        std::printf("quela-host: summary written to %s\n", options.pdf.c_str());
+        std::printf("quela-host: summary written to %s\n", output.c_str());
     std::fflush(stdout);
     if (options.unload && !options.handOver.empty()) {
         // The library is gone: the host's connection must still serve the host, and the
@@ -358,7 +376,7 @@ int main(int argc, char **argv)
         std::fputs(kUsage, stderr);
         return 1;
     }
-    if (!options.pdf.empty() && !haveDisplay()) {
+    if ((!options.pdf.empty() || !options.xlsx.empty()) && !haveDisplay()) {
         // A batch run shows no window, so it needs no display either.
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }

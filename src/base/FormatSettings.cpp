@@ -1,6 +1,7 @@
 #include "FormatSettings.h"
 
 #include <QLocale>
+#include <cmath>
 
 namespace base {
 
@@ -43,6 +44,22 @@ void useLocaleSeparators(const QString &localeName)
     const FormatSettings s = fromLocale(QLocale(localeName));
     formatSettings().decimalSeparator = s.decimalSeparator;
     formatSettings().thousandSeparator = s.thousandSeparator;
+}
+
+bool textToFloat(const QString &text, double &value)
+{
+    QString s = text.trimmed();
+    const QChar decimal = formatSettings().decimalSeparator;
+    if (decimal != u'.') {
+        if (s.contains(u'.'))
+            return false;
+        s.replace(decimal, u'.');
+    }
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    value = c.toDouble(s, &ok);
+    return ok && std::isfinite(value);
 }
 
 } // namespace base

@@ -25,4 +25,8 @@ void useFormatSettings(FormatSettings *settings);
 // Sets the separators of a locale (tests pin pt_BR: ',' decimal, '.' thousands).
 void useLocaleSeparators(const QString &localeName);
 
+// Whether text reads as a number in the settings in force: the decimal separator, no thousands
+// separators, blanks around it allowed. The number goes to value.
+bool textToFloat(const QString &text, double &value);
+
 } // namespace base

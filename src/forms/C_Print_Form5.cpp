@@ -2,16 +2,113 @@
 
 #include "AppExceptions.h"
 #include "Dialogs.h"
+#include "QueryModel.h"
 #include "U_Preview.h"
+#include "U_RelatorioExportar.h"
+#include "base/FormatSettings.h"
 #include "base/LanguageDispatch.h"
+#include "base/WaitCursor.h"
+#include "db/Query.h"
+#include "report/Report.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
+#include <stdexcept>
 
 namespace forms {
+
+TF_Print_Form5 *F_Print_Form5 = nullptr;
+
+namespace {
+
+void informa(const QString &texto)
+{
+    messageBox({QStringLiteral("Informação"), texto, QMessageBox::Information, QMessageBox::Ok});
+}
+
+// Asks before an existing file is replaced; true to go on.
+bool podeGravar(const QString &caminho)
+{
+    if (!QFileInfo::exists(caminho))
+        return true;
+    return messageBox({QStringLiteral("Aviso"),
+                       QStringLiteral("O Arquivo informado já existe. \n"
+                                      "Deseja sobrescrever o arquivo existente?"),
+                       QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No,
+                       QMessageBox::Yes}) == QMessageBox::Yes;
+}
+
+// A field's value as text, as a grid shows it: numbers with the decimal separator in force.
+QString textoDoCampo(const db::Field &campo)
+{
+    return QueryModel::displayText(campo.asVariant());
+}
+
+// A date in the short date format, alone or followed by a time; invalid when the text is not.
+QDateTime textoParaData(const QString &texto)
+{
+    QString formato = base::formatSettings().shortDateFormat;
+    formato.replace(QStringLiteral("dd"), QStringLiteral("d"))
+        .replace(QStringLiteral("mm"), QStringLiteral("M"))
+        .replace(u'm', u'M');
+    const QString t = texto.trimmed();
+    const qsizetype espaco = t.indexOf(u' ');
+    const QDate data = QDate::fromString(espaco < 0 ? t : t.left(espaco), formato);
+    if (!data.isValid())
+        return {};
+    if (espaco < 0)
+        return db::calendarDateTime(data);
+    const QString hora = t.mid(espaco + 1).trimmed();
+    QTime tempo = QTime::fromString(hora, QStringLiteral("h:mm:ss"));
+    if (!tempo.isValid())
+        tempo = QTime::fromString(hora, QStringLiteral("h:mm"));
+    return tempo.isValid() ? db::calendarDateTime(data, tempo) : QDateTime();
+}
+
+// A cell by the field's type: numbers and dates typed, nulls of those as 0, the rest as text.
+void escreveCampo(report::Worksheet &folha, int coluna, int linha, const db::Field &campo)
+{
+    switch (campo.dataType()) {
+    case db::FieldType::Float:
+        folha.writeNumber(coluna, linha, campo.asFloat());
+        break;
+    case db::FieldType::Integer:
+        folha.writeInteger(coluna, linha, campo.asInteger());
+        break;
+    case db::FieldType::Date:
+    case db::FieldType::DateTime:
+        folha.writeDateTime(coluna, linha, campo.isNull() ? QDateTime() : campo.asDateTime());
+        break;
+    default:
+        folha.writeText(coluna, linha, textoDoCampo(campo));
+        break;
+    }
+}
+
+// A cell by what its text reads as: a number, else a date, else the text.
+void escreveTexto(report::Worksheet &folha, int coluna, int linha, const QString &texto)
+{
+    double numero = 0;
+    if (base::textToFloat(texto, numero)) {
+        folha.writeNumber(coluna, linha, numero);
+        return;
+    }
+    if (const QDateTime data = textoParaData(texto); data.isValid())
+        folha.writeDateTime(coluna, linha, data);
+    else
+        folha.writeText(coluna, linha, texto);
+}
+
+} // namespace
 
 TF_Print_Form5::TF_Print_Form5(QWidget *owner)
     : TForm(owner), m_printer(std::make_unique<QPrinter>())
@@ -173,6 +270,149 @@ void TF_Print_Form5::ToolButton6Click(QObject *)
 void TF_Print_Form5::B_ConfiguraClick(QObject *)
 {
     execDialog(*PrintDialog1);
+}
+
+void TF_Print_Form5::exportar_excel2(db::Query &Q_Registro, const QString &caminho)
+{
+    try {
+        {
+            const base::WaitCursor ampulheta;
+            report::Worksheet &relatorio = XLS.sheet(0);
+            relatorio.clear();
+            XLS.setFileName(caminho);
+            XLS.addSheet();
+            relatorio.setName(QStringLiteral("Relatório"));
+            Q_Registro.first();
+            const int campos = Q_Registro.fieldCount();
+            for (int c = 0; c < campos; ++c)
+                relatorio.writeText(c, 0, Q_Registro.field(c).displayLabel());
+            for (int linha = 1; !Q_Registro.eof(); ++linha, Q_Registro.next()) {
+                for (int c = 0; c < campos; ++c)
+                    escreveCampo(relatorio, c, linha, Q_Registro.field(c));
+            }
+            XLS.save();
+        }
+        if (nobodyWatches())
+            return;
+        const auto resposta = messageBox(
+            {QStringLiteral(".:: Processo Concluído ::."),
+             QStringLiteral("Exportação concluída! \nDeseja visualizar a planilha?"),
+             QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes});
+        if (resposta == QMessageBox::Yes)
+            AbrePlanilha(XLS.fileName());
+    } catch (...) {
+        MessageRequest falha{QStringLiteral("Informação"),
+                             QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta "
+                                            "instalado o programa: Office ou OpenOffice."),
+                             QMessageBox::Information, QMessageBox::Ok};
+        falha.detail = exceptionText(std::current_exception());
+        messageBox(falha);
+    }
+}
+
+void TF_Print_Form5::exportar_pdf(report::Report &ppRelatorio, const QString &caminho)
+{
+    if (!podeGravar(caminho))
+        return;
+    ppRelatorio.setDeviceType(report::Device::PDFFile);
+    ppRelatorio.setOutputFileName(caminho);
+    ppRelatorio.setShowPrintDialog(false);
+    // Cancelled in the progress window: nothing was written, so nothing to announce.
+    if (!ppRelatorio.print())
+        return;
+    informa(QStringLiteral("Relatório exportado com sucesso"));
+}
+
+void TF_Print_Form5::exportar_excel(db::Query &Q_Registro, const QString &caminho,
+                                    int NumeroTotalColunas)
+{
+    if (!podeGravar(caminho))
+        return;
+    report::Workbook planilha; // a workbook of its own, never the form's XLS
+    report::Worksheet &folha = planilha.sheet(0);
+    const int colunas = NumeroTotalColunas == 0
+                            ? Q_Registro.fieldCount()
+                            : std::min(NumeroTotalColunas, Q_Registro.fieldCount());
+    Q_Registro.first();
+    {
+        const base::WaitCursor ampulheta;
+        for (int linha = 1; !Q_Registro.eof(); ++linha, Q_Registro.next()) {
+            for (int c = 0; c < colunas; ++c) {
+                const db::Field &campo = Q_Registro.field(c);
+                if (linha == 1) {
+                    const QString rotulo = campo.displayLabel();
+                    if (folha.columnWidth(c) < rotulo.size())
+                        folha.setColumnWidth(c, double(rotulo.size() + 3));
+                    folha.writeText(c, 0, rotulo);
+                }
+                const QString texto = textoDoCampo(campo);
+                if (!campo.isNull() && folha.columnWidth(c) < texto.size())
+                    folha.setColumnWidth(c, double(texto.size() + 10));
+                escreveTexto(folha, c, linha, texto);
+            }
+        }
+    }
+    planilha.save(caminho);
+    informa(QStringLiteral("Relatório exportado com sucesso"));
+}
+
+void TF_Print_Form5::exportar_relatorio(db::Query &Q_Registro, report::Report &ppRelatorio,
+                                        int NumeroTotalColunas)
+{
+    const std::unique_ptr<TF_RelatorioExportar> dialogo(createForm<TF_RelatorioExportar>());
+    F_RelatorioExportar = dialogo.get();
+    const auto esquece = qScopeGuard([] { F_RelatorioExportar = nullptr; });
+    dialogo->Q_Registro = &Q_Registro;
+    dialogo->ppRelatorio = &ppRelatorio;
+    dialogo->NumeroTotalColunas = NumeroTotalColunas;
+    dialogo->showModal();
+}
+
+void TF_Print_Form5::AbrePlanilha(const QString &arquivo)
+{
+    try {
+        AbrePlanilhaExcel(arquivo);
+        return;
+    } catch (...) {
+    }
+    try {
+        AbrePlanilhaOpenOffice(arquivo);
+        return;
+    } catch (...) {
+    }
+    runGuarded([] {
+        messageBox({QStringLiteral(".:: Advertência ::."),
+                    QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\n"
+                                   "Verifique se algum destes softwares estão instalado!"),
+                    QMessageBox::Warning, QMessageBox::Ok});
+    });
+}
+
+void TF_Print_Form5::AbrePlanilhaExcel(const QString &arquivo)
+{
+    const QUrl documento = QUrl::fromLocalFile(QFileInfo(arquivo).absoluteFilePath());
+    if (!QDesktopServices::openUrl(documento))
+        throw std::runtime_error("no desktop application opens the spreadsheet");
+    ExcelApp = documento;
+}
+
+void TF_Print_Form5::AbrePlanilhaOpenOffice(const QString &arquivo)
+{
+    QString programa;
+    for (const QString &nome : {QStringLiteral("soffice"), QStringLiteral("libreoffice")}) {
+        programa = QStandardPaths::findExecutable(nome);
+        if (!programa.isEmpty())
+            break;
+    }
+    if (programa.isEmpty())
+        throw std::runtime_error("LibreOffice is not on the PATH");
+    // One argument, no shell, and an absolute name, which no program takes for an option.
+    qint64 processo = 0;
+    if (!QProcess::startDetached(programa, {QFileInfo(arquivo).absoluteFilePath()}, QString(),
+                                 &processo))
+        throw std::runtime_error("LibreOffice did not start");
+    OpenOffice = programa;
+    DocOpenOffice = processo;
 }
 
 } // namespace forms

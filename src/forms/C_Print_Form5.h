@@ -2,7 +2,9 @@
 
 #include "Form.h"
 #include "Toolbar.h"
+#include "report/Workbook.h"
 
+#include <QUrl>
 #include <memory>
 
 class QPrinter;
@@ -11,6 +13,10 @@ class QToolButton;
 
 namespace base {
 class WindowTranslation;
+}
+
+namespace db {
+class Query;
 }
 
 namespace report {
@@ -30,6 +36,20 @@ public:
 
     // Shows a report in the preview window, modally; the window is released afterwards.
     void Preview(QObject *Sender, report::Report &Report);
+
+    // Exports, each reporting to the user with message boxes.
+    // All rows of an open query into the spreadsheet file `caminho`, replacing it, then offers
+    // to open it (not when nobody watches). Every failure ends in one message.
+    void exportar_excel2(db::Query &Q_Registro, const QString &caminho);
+    // The report printed anew into the PDF file `caminho`, after asking before replacing it.
+    void exportar_pdf(report::Report &ppRelatorio, const QString &caminho);
+    // The first NumeroTotalColunas fields (0: all) of every row into a new workbook saved as
+    // `caminho`, each cell a number or a date when its text reads as one, columns widened to
+    // their texts; asks before replacing the file.
+    void exportar_excel(db::Query &Q_Registro, const QString &caminho, int NumeroTotalColunas);
+    // The export dialog, modally, on these data; released when it closes.
+    void exportar_relatorio(db::Query &Q_Registro, report::Report &ppRelatorio,
+                            int NumeroTotalColunas);
 
     bool botaoClicado() const { return BotaoClicado; }
 
@@ -64,11 +84,27 @@ private:
     void ExecutaImprime(QObject *Sender);
     void executaGuardado(const Binding &evento, QObject *Sender);
 
+    // Shows a written spreadsheet: in the desktop's application for it, else in LibreOffice,
+    // else a warning. Never fails.
+    void AbrePlanilha(const QString &arquivo);
+    void AbrePlanilhaExcel(const QString &arquivo);
+    void AbrePlanilhaOpenOffice(const QString &arquivo);
+
     bool BotaoClicado = false;
     Binding EventoVisualizaFilho;
     Binding EventoImprimeFilho;
+    // The spreadsheet file of exportar_excel2; it keeps its sheets between exports.
+    report::Workbook XLS;
+    // The spreadsheet handed to the desktop's application for it.
+    QUrl ExcelApp;
+    // The office program found on the PATH and the process showing the document.
+    QString OpenOffice;
+    qint64 DocOpenOffice = 0;
     ToolbarStrip m_toolbar;
     std::unique_ptr<QPrinter> m_printer;
 };
+
+// The hidden printable form of the export dialog, while the dialog lives.
+extern TF_Print_Form5 *F_Print_Form5;
 
 } // namespace forms

@@ -49,6 +49,11 @@ int execDialog(QDialog &dialog)
     return dialog.exec();
 }
 
+bool nobodyWatches()
+{
+    return bool(seams().messageSink);
+}
+
 void setMessageScript(MessageScript script)
 {
     seams().messageScript = std::move(script);

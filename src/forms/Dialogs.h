@@ -19,6 +19,9 @@ struct MessageRequest
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    // Not shown in the box: the technical reason behind a message worded for the user, which a
+    // run that nobody watches writes out with it.
+    QString detail = {};
 };
 
 // Shows a message box and returns the button pressed.
@@ -49,6 +52,9 @@ struct Seams
 // The set in force; useSeams(nullptr) goes back to the process's own set.
 Seams &seams();
 void useSeams(Seams *seams);
+
+// Whether message boxes go to a sink: nobody is there to answer or to look at a result.
+bool nobodyWatches();
 
 void setMessageScript(MessageScript script);
 void setDialogScript(DialogScript script);

@@ -9,9 +9,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QLocale>
 #include <algorithm>
-#include <cmath>
 
 namespace plugin {
 
@@ -50,23 +48,6 @@ db::DatabaseError withoutPassword(const db::DatabaseError &error, const QString 
     clean.setStatement(QStringLiteral("SET ROLE QUELA_USER IDENTIFIED BY ") +
                        QLatin1String(kMaskedPassword));
     return clean;
-}
-
-// A number written with the plug-in's decimal separator and no thousands separators.
-bool textToFloat(const QString &text, double &value)
-{
-    QString s = text.trimmed();
-    const QChar decimal = base::formatSettings().decimalSeparator;
-    if (decimal != u'.') {
-        if (s.contains(u'.'))
-            return false;
-        s.replace(decimal, u'.');
-    }
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    value = c.toDouble(s, &ok);
-    return ok && std::isfinite(value);
 }
 
 QString defaultTranslationFile()
@@ -178,7 +159,7 @@ void TDataModule_Library::Database1AfterConnect(db::Database &Sender)
     query.execSql();
 
     double empresa = 1;
-    if (!textToFloat(Sender.paramValue(u"DEFAULT COMPANY"), empresa))
+    if (!base::textToFloat(Sender.paramValue(u"DEFAULT COMPANY"), empresa))
         empresa = 1;
     query.sql().clear();
     query.sql().add(QStringLiteral("BEGIN QUELA.PKG_QUELA.SET_EMPRESA(:empresa); END;"));

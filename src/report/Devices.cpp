@@ -228,10 +228,10 @@ bool writePdf(Report &report, const QString &fileName, PrintRun run,
     return device.write(fileName);
 }
 
-void writePdfFromWindow(Report &report, const QString &fileName, PrintRun run)
+bool writePdfFromWindow(Report &report, const QString &fileName, PrintRun run)
 {
     const auto window = progressWindow(report);
-    writePdf(report, fileName, run, window ? window->progress() : PdfProgress());
+    return writePdf(report, fileName, run, window ? window->progress() : PdfProgress());
 }
 
 void writePdfThroughQt(Report &report, const QString &fileName, PrintRun run)

@@ -37,8 +37,8 @@ bool writePdf(Report &report, const QString &fileName, PrintRun run,
               const std::function<bool(int pagesWritten)> &progress = {});
 
 // writePdf with the progress window when the report asks for it (showCancelDialog()); a
-// cancel leaves no file and says nothing.
-void writePdfFromWindow(Report &report, const QString &fileName, PrintRun run);
+// cancel leaves no file, says nothing and returns false.
+bool writePdfFromWindow(Report &report, const QString &fileName, PrintRun run);
 
 // The same file painted through Qt's PDF engine: the reference that tests and the benchmark
 // compare the PDF device with.

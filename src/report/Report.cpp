@@ -111,7 +111,7 @@ const Document &Report::document()
     return generator().document();
 }
 
-void Report::print()
+bool Report::print()
 {
     switch (m_deviceType) {
     case Device::Screen:
@@ -120,12 +120,11 @@ void Report::print()
         emit pagesReset();
         break;
     case Device::Printer:
-        printToPrinter(*this, PrintRun::Fresh);
-        break;
+        return printToPrinter(*this, PrintRun::Fresh);
     case Device::PDFFile:
-        writePdfFromWindow(*this, m_outputFileName, PrintRun::Fresh);
-        break;
+        return writePdfFromWindow(*this, m_outputFileName, PrintRun::Fresh);
     }
+    return true;
 }
 
 } // namespace report

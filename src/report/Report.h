@@ -98,8 +98,9 @@ public:
     // Runs at the start of every run, before the first band.
     std::function<void(Report &)> beforePrint;
 
-    // Runs the report to its device (see deviceType()); always a fresh run.
-    void print();
+    // Runs the report to its device (see deviceType()); always a fresh run. Returns false when
+    // the user cancelled it (print dialog, progress window): nothing was printed or written.
+    bool print();
 
     // Pages, produced as far as needed. Errors of the run (a database error in a band
     // handler, a missing field) come out of these calls. A run that fails after its first page

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QSizeF>
 #include <QString>
 
@@ -10,6 +11,10 @@ QString sourceDir();
 
 // A fresh, empty folder under the build tree for one test; removed when the process ends.
 QString tempDir();
+
+// A file's bytes (empty when it cannot be read), and a file written with the given bytes.
+QByteArray fileContents(const QString &file);
+bool writeFile(const QString &file, const QByteArray &data);
 
 // A fresh SQLite file reached through the private ODBC driver registration of the build tree.
 QString newOdbcConnectionString();

@@ -205,7 +205,7 @@ TEST_F(PdfDeviceReport, cancelInTheProgressWindowLeavesNoFile)
         }
     });
     watch.start(20);
-    report.print();
+    EXPECT_FALSE(report.print()); // a cancelled output is not reported as printed
     ASSERT_TRUE(sinceCancel.isValid()) << "no progress window";
     const qint64 stoppedAfter = sinceCancel.elapsed();
     RecordProperty("stopped_after_ms", int(stoppedAfter));

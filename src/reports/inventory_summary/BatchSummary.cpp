@@ -76,6 +76,7 @@ bool fill(TF_RSumarioInventarioFisico &form, const BatchRequest &request, bool &
         return false;
 
     form.ArquivoPDF = request.pdfFile;
+    form.ArquivoPlanilha = request.xlsxFile;
     form.VisualizaImprime(form.B_Visualiza);
     return !warned;
 }
@@ -84,10 +85,12 @@ bool fill(TF_RSumarioInventarioFisico &form, const BatchRequest &request, bool &
 
 std::optional<BatchRequest> batchRequestFromEnvironment()
 {
-    if (!qEnvironmentVariableIsSet("SUMARIO_BATCH_PDF"))
+    if (!qEnvironmentVariableIsSet("SUMARIO_BATCH_PDF") &&
+        !qEnvironmentVariableIsSet("SUMARIO_BATCH_XLSX"))
         return std::nullopt;
     BatchRequest request;
     request.pdfFile = qEnvironmentVariable("SUMARIO_BATCH_PDF");
+    request.xlsxFile = qEnvironmentVariable("SUMARIO_BATCH_XLSX");
     request.inventory = environment("SUMARIO_BATCH_INVENTORY");
     request.basis = environment("SUMARIO_BATCH_BASIS");
     request.table = environment("SUMARIO_BATCH_TABLE");
@@ -103,11 +106,13 @@ bool runBatch(TF_RSumarioInventarioFisico &form, const BatchRequest &request) no
     const forms::RedirectMessages toStandardError([&warned](const forms::MessageRequest &message) {
         tell(message.caption.isEmpty() ? message.text
                                        : message.caption + QLatin1Char(' ') + message.text);
+        if (!message.detail.isEmpty())
+            tell(message.detail);
         warned = true;
     });
     try {
-        if (request.pdfFile.isEmpty())
-            tell(QStringLiteral("Informe o arquivo PDF do relatório."));
+        if (request.pdfFile.isEmpty() == request.xlsxFile.isEmpty())
+            tell(QStringLiteral("Informe o arquivo PDF ou a planilha do relatório, um dos dois."));
         else
             written = fill(form, request, warned);
     } catch (const forms::EAbort &) {
@@ -117,6 +122,7 @@ bool runBatch(TF_RSumarioInventarioFisico &form, const BatchRequest &request) no
         forms::handleException(std::current_exception());
     }
     form.ArquivoPDF.clear();
+    form.ArquivoPlanilha.clear();
     qputenv("SUMARIO_BATCH_STATUS", written ? "ok" : "failed");
     return written;
 }

@@ -8,10 +8,11 @@ namespace inventory_summary {
 
 class TF_RSumarioInventarioFisico;
 
-// A summary written to a PDF file without anyone at the window, as scheduled jobs ask for it.
-// The host hands the request over in the environment, because the library's entry points take
-// no more than the modal flag:
-//   SUMARIO_BATCH_PDF        the file to write (its presence asks for batch mode)
+// A summary written to a PDF file, or its lines to a spreadsheet file, without anyone at the
+// window, as scheduled jobs ask for it. The host hands the request over in the environment,
+// because the library's entry points take no more than the modal flag:
+//   SUMARIO_BATCH_PDF        the PDF file to write (its presence asks for batch mode)
+//   SUMARIO_BATCH_XLSX       or the spreadsheet file to write (so does its presence)
 //   SUMARIO_BATCH_INVENTORY  the inventory code, as typed into the form
 //   SUMARIO_BATCH_BASIS      the price basis index, 0 to 4 (default 4, "Não Listar")
 //   SUMARIO_BATCH_TABLE      the stock price table number, as typed (basis 2; optional when
@@ -22,6 +23,7 @@ class TF_RSumarioInventarioFisico;
 struct BatchRequest
 {
     QString pdfFile;
+    QString xlsxFile;
     QString inventory;
     QString basis;
     QString table;
@@ -31,8 +33,9 @@ struct BatchRequest
 std::optional<BatchRequest> batchRequestFromEnvironment();
 
 // Fills the form as a user would (inventory, basis, table, labels, leaving each field) and
-// presses Visualiza, writing the chosen layout to the PDF file instead of the screen. Returns
-// whether the file was written; failures have been reported on standard error. Never throws.
+// presses Visualiza, writing the chosen layout to the PDF file, or the report query's rows to
+// the spreadsheet file, instead of the screen. Returns whether the file was written; failures
+// have been reported on standard error. Never throws.
 bool runBatch(TF_RSumarioInventarioFisico &form, const BatchRequest &request) noexcept;
 
 // An error of a batch run outside the request (the library's start-up, DBSync): nobody is at

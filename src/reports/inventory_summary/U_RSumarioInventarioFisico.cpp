@@ -354,7 +354,8 @@ void TF_RSumarioInventarioFisico::Btn_TabelaPrecoClick(QObject *Sender)
 }
 
 // Checks the parameters, prepares the inventory's current stock, opens the report data and
-// sends the layout of the price basis to the printer, the preview or the batch PDF file.
+// sends the layout of the price basis to the printer, the preview or the batch PDF file, or the
+// report data to the batch spreadsheet file.
 void TF_RSumarioInventarioFisico::VisualizaImprime(QObject *Sender)
 {
     const QString advertencia = QStringLiteral(".:: Advertência ::.");
@@ -392,6 +393,10 @@ void TF_RSumarioInventarioFisico::VisualizaImprime(QObject *Sender)
     }
 
     // The pages are produced from the open data; afterwards the report query is let go.
+    if (!ArquivoPlanilha.isEmpty()) {
+        exportar_excel2(Q_Relatorio, ArquivoPlanilha);
+        return;
+    }
     if (!ArquivoPDF.isEmpty()) {
         relatorio.setDeviceType(report::Device::PDFFile);
         relatorio.setOutputFileName(ArquivoPDF);

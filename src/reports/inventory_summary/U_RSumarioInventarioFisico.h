@@ -85,6 +85,8 @@ public:
     // When set, Visualiza writes the report to this PDF file instead of showing it (the batch
     // mode of scheduled jobs).
     QString ArquivoPDF;
+    // When set, Visualiza writes the report's rows to this spreadsheet file instead (batch mode).
+    QString ArquivoPlanilha;
 
     // SEQUENCIAL_TABELA_PRECO of the chosen stock price table: null until a table is looked up,
     // 0 while no valid table is chosen.
