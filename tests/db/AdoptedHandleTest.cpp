@@ -14,9 +14,9 @@ void ourFunction(sqlite3_context *ctx, int, sqlite3_value **)
 }
 
 // A dialect that registers one function and counts its uninstalls.
-db::sqlite::Dialect countingDialect(int &uninstalls)
+db::Dialect countingDialect(int &uninstalls)
 {
-    db::sqlite::Dialect dialect;
+    db::Dialect dialect;
     dialect.install = [](sqlite3 *db) {
         sqlite3_create_function_v2(db, "OUR_FUNCTION", 0, SQLITE_UTF8, nullptr, ourFunction,
                                    nullptr, nullptr, nullptr);
