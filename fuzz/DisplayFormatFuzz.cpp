@@ -40,7 +40,9 @@ QString pattern(const Layout &layout, FuzzedDataProvider &input)
 {
     QString p = QLatin1Char('"') + layout.prefix + QLatin1Char('"');
     p += layout.thousands ? QStringLiteral("#,") : QString();
-    p += QString(input.ConsumeIntegralInRange(0, 3), QLatin1Char('#'));
+    // At least one placeholder: a section without any prints its text alone.
+    const bool needsOne = layout.integerMinimum == 0 && layout.fractionDigits == 0;
+    p += QString(input.ConsumeIntegralInRange(needsOne ? 1 : 0, 3), QLatin1Char('#'));
     p += QString(layout.integerMinimum, QLatin1Char('0'));
     if (layout.fractionDigits > 0) {
         p += QLatin1Char('.');
@@ -86,6 +88,8 @@ double readBack(const QString &text, const Layout &layout, QChar point, QChar gr
     for (const QChar c : fraction) {
         FUZZ_CHECK(c.isDigit() && c.unicode() < 128, detail);
     }
+    if (digits.empty() && fraction.isEmpty())
+        digits = "0"; // "#" prints nothing for zero
     digits += '.' + fraction.toStdString();
     double value = 0;
     const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);

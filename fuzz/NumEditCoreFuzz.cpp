@@ -58,7 +58,8 @@ public:
     void run()
     {
         m_core.setDecimals(m_input.ConsumeIntegralInRange(0, 6));
-        while (m_input.remaining_bytes() > 0) {
+        // Long enough for any state the keys can reach, short enough to try many sessions.
+        for (int step = 0; step < 300 && m_input.remaining_bytes() > 0; ++step) {
             switch (m_input.ConsumeIntegralInRange(0, 9)) {
             case 0:
                 moveCaret();
