@@ -1,5 +1,5 @@
-// The translation of the host's statements on any text: it never crashes or hangs, refuses a
-// NUL outside a quoted text and nothing else, and never changes a literal: every non-empty
+// The translation of the host's statements on any text: it never crashes or hangs, refuses
+// exactly the texts with a NUL outside a quoted text, and never changes a literal: every non-empty
 // string literal of the input comes out, in order and unchanged, and the only literal it adds is
 // the 'X' of the one-row table that stands for DUAL.
 #include "FuzzSupport.h"
@@ -32,6 +32,17 @@ bool setsRole(const QString &sql)
     return false;
 }
 
+// A NUL that SQLite would take for the end of the text.
+bool hasStrayNul(const QString &sql)
+{
+    for (const SqlToken &t : hostdb::tokenizeSql(sql)) {
+        if (t.kind != SqlToken::String && t.kind != SqlToken::QuotedName &&
+            t.text.contains(QChar(0)))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -42,9 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try {
         statements = hostdb::translate(sql);
     } catch (const db::DatabaseError &) {
-        FUZZ_CHECK(sql.contains(QChar(0)), fuzzsupport::shown(sql));
+        FUZZ_CHECK(hasStrayNul(sql), fuzzsupport::shown(sql));
         return 0;
     }
+    FUZZ_CHECK(!hasStrayNul(sql), fuzzsupport::shown(sql));
     FUZZ_CHECK(!statements.empty(), fuzzsupport::shown(sql));
     if (setsRole(sql))
         return 0;

@@ -1,7 +1,6 @@
 #include "Deflate.h"
 
 #include <libdeflate.h>
-#include <memory>
 #include <new>
 
 namespace report {
@@ -13,18 +12,21 @@ namespace {
 constexpr int level = 1;
 } // namespace
 
-std::string deflate(std::string_view data)
+void Deflater::Free::operator()(libdeflate_compressor *c) const
 {
-    struct Free
-    {
-        void operator()(libdeflate_compressor *c) const { libdeflate_free_compressor(c); }
-    };
-    thread_local std::unique_ptr<libdeflate_compressor, Free> compressor(
-        libdeflate_alloc_compressor(level));
-    if (!compressor)
+    libdeflate_free_compressor(c);
+}
+
+Deflater::Deflater() : m_compressor(libdeflate_alloc_compressor(level))
+{
+    if (!m_compressor)
         throw std::bad_alloc();
-    std::string out(libdeflate_zlib_compress_bound(compressor.get(), data.size()), '\0');
-    const size_t size = libdeflate_zlib_compress(compressor.get(), data.data(), data.size(),
+}
+
+std::string Deflater::deflate(std::string_view data)
+{
+    std::string out(libdeflate_zlib_compress_bound(m_compressor.get(), data.size()), '\0');
+    const size_t size = libdeflate_zlib_compress(m_compressor.get(), data.data(), data.size(),
                                                  out.data(), out.size());
     out.resize(size);
     return out;

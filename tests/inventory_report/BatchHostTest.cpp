@@ -75,5 +75,19 @@ TEST(BatchHostTest, WritesThePdfThroughThePluginOrExitsWithTheReason)
     }
 }
 
+// A batch run leaves nothing that keeps the library loaded after the host unloads it: the next
+// load starts it again (a compressor kept per thread once pinned it, and the second run found the
+// library ended and brought the host down).
+TEST(BatchHostTest, RunsAgainAfterTheHostReloadsTheLibrary)
+{
+    if (!QFileInfo::exists(testsupport::buildDir() + QStringLiteral("/host/quela-host")))
+        GTEST_SKIP() << "quela-host is not built";
+    const QString pdf = testsupport::tempDir() + QStringLiteral("/ciclos.pdf");
+    const HostRun run = runHost(
+        {"--db", newReportFixtureFile(), "--pdf", pdf, "--inventory", "50", "--cycles", "3"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("Picanha Bovina Resfriada")));
+}
+
 } // namespace
 } // namespace inventoryreport
