@@ -5,7 +5,8 @@
 
 SANITIZER_HOOK __asan_default_options()
 {
-    return "halt_on_error=1:detect_leaks=1:check_initialization_order=1:strict_init_order=1";
+    return "halt_on_error=1:detect_leaks=1:check_initialization_order=1:strict_init_order=1:"
+           "print_suppressions=0";
 }
 
 SANITIZER_HOOK __ubsan_default_options()
@@ -18,5 +19,8 @@ SANITIZER_HOOK __lsan_default_suppressions()
 {
     return
         // fontconfig keeps its configuration caches until exit, which Qt never triggers.
-        "leak:libfontconfig.so\n";
+        "leak:libfontconfig.so\n"
+        // libdbus keeps a buffer of its process-wide session (Qt's platform theme opens it
+        // under X) that it frees only on an explicit shutdown nobody calls.
+        "leak:libdbus-1.so\n";
 }

@@ -35,13 +35,12 @@ timeout 600 "${HOST[@]}" --pdf "$ASAN_BUILD/sample/cycles.pdf" --inventory 1 --b
     status=1
 hosted=$(now)
 
-if [ -n "$(ls -A "$REPORTS")" ]; then
-    for report in "$REPORTS"/*; do
-        echo "==== sanitizer report $report"
-        cat "$report"
-    done
+for report in "$REPORTS"/*; do
+    [ -s "$report" ] || continue
+    echo "==== sanitizer report $report"
+    cat "$report"
     status=1
-fi
+done
 echo "sanitized build $((built - start)) s, suite $((tested - built)) s," \
     "host cycles $((hosted - tested)) s"
 exit $status
