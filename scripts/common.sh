@@ -3,6 +3,8 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${SUMARIO_BUILD_DIR:-$ROOT/build}"
+ASAN_BUILD="${SUMARIO_ASAN_BUILD_DIR:-$ROOT/build-asan}"
+FUZZ_BUILD="${SUMARIO_FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
 
 PACKAGES=(
     cmake g++ make pkg-config
@@ -14,6 +16,7 @@ PACKAGES=(
     fonts-liberation2 fonts-dejavu-core poppler-utils qpdf
     xvfb xauth xdotool imagemagick python3-openpyxl
     valgrind
+    clang-14 libclang-rt-14-dev llvm-14
 )
 
 install_packages() {
@@ -34,4 +37,18 @@ install_packages() {
 build_all() {
     cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release
     cmake --build "$BUILD" -j"$(nproc)"
+}
+
+# The same project with AddressSanitizer and UBSan, without the benchmarks; -O1 keeps the build
+# short.
+build_sanitized() {
+    cmake -S "$ROOT" -B "$ASAN_BUILD" -DCMAKE_BUILD_TYPE=Release \
+        "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG" \
+        -DSUMARIO_SANITIZE=ON -DSUMARIO_BENCHMARKS=OFF
+    cmake --build "$ASAN_BUILD" -j"$(nproc)"
+}
+
+# Seconds since the epoch, for the stage times the scripts print.
+now() {
+    date +%s
 }

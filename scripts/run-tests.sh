@@ -1,6 +1,15 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test under CTest.
+# Builds everything and runs every test under CTest, then the same suite built with
+# AddressSanitizer and UBSan (run-sanitized.sh) and the fuzz targets (run-fuzz.sh).
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 install_packages
+start=$(now)
 build_all
+built=$(now)
 ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" "$@"
+tested=$(now)
+"$ROOT/scripts/run-sanitized.sh" "$@"
+sanitized=$(now)
+"$ROOT/scripts/run-fuzz.sh"
+echo "build $((built - start)) s, suite $((tested - built)) s," \
+    "sanitized build and suite $((sanitized - tested)) s, fuzzing $(($(now) - sanitized)) s"

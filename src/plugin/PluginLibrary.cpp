@@ -89,9 +89,16 @@ struct ApplicationArguments
     }
 };
 
+// Both live from the first start-up to the unload, which frees them after the application that
+// refers to the arguments. Plain pointers: constant-initialised, so the loader's constructor may
+// use them before the dynamic initialisers run.
+ApplicationArguments *arguments = nullptr;
+LibraryApplication *application = nullptr;
+
 ApplicationArguments &applicationArguments()
 {
-    static auto *arguments = new ApplicationArguments; // outlives every application
+    if (!arguments)
+        arguments = new ApplicationArguments;
     return *arguments;
 }
 
@@ -126,8 +133,8 @@ QStringList parameterLines(QString text)
 
 LibraryApplication &libraryApplication()
 {
-    // Never destroyed: the unload frees what it owns while Qt is still there.
-    static auto *application = new LibraryApplication;
+    if (!application)
+        application = new LibraryApplication;
     return *application;
 }
 
@@ -285,6 +292,9 @@ void unload()
     if (processExiting)
         return;
     libraryApplication().releaseAll();
+    // Freed here, while Qt is still there; each load of the library starts afresh.
+    delete std::exchange(application, nullptr);
+    delete std::exchange(arguments, nullptr);
 }
 
 void reportBoundaryError(const std::exception_ptr &error) noexcept

@@ -23,7 +23,7 @@ Deflater::Deflater() : m_compressor(libdeflate_alloc_compressor(level))
         throw std::bad_alloc();
 }
 
-std::string Deflater::operator()(std::string_view data)
+std::string Deflater::deflate(std::string_view data)
 {
     std::string out(libdeflate_zlib_compress_bound(m_compressor.get(), data.size()), '\0');
     const size_t size = libdeflate_zlib_compress(m_compressor.get(), data.data(), data.size(),

@@ -8,15 +8,15 @@ struct libdeflate_compressor;
 
 namespace report {
 
-// Compresses data in the zlib format that PDF's FlateDecode reads. One per writer: it keeps its
-// compressor between streams. Not a thread-local, because a thread-local with a destructor pins
-// the library in memory for the life of the thread, so a host's unload would leave it loaded
-// with its start-up never run again.
+// Compresses data in the zlib format that PDF's FlateDecode reads. One per file being written,
+// used by one thread at a time. Not a thread-local compressor: a thread-local object with a
+// destructor on the host's thread keeps the library loaded after the host unloads it, and the
+// next load would then find the library ended and not start it again.
 class Deflater
 {
 public:
     Deflater();
-    std::string operator()(std::string_view data);
+    std::string deflate(std::string_view data);
 
 private:
     struct Free

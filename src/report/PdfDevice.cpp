@@ -114,7 +114,7 @@ public:
     // A compressed stream; `extra` goes into its dictionary.
     int stream(std::string_view data, const std::string &extra = {})
     {
-        const std::string packed = m_deflate(data);
+        const std::string packed = m_deflater.deflate(data);
         const int number = reserve();
         m_offsets[number] = m_file.position();
         write(std::to_string(number) + " 0 obj\n<< /Length " + std::to_string(packed.size()) +
@@ -146,7 +146,7 @@ private:
 
     AtomicFile m_file;
     std::vector<std::uint64_t> m_offsets;
-    Deflater m_deflate;
+    Deflater m_deflater; // the page writer's thread, then this one after it is joined
 };
 
 // Encodes, compresses and writes pages in the order they are handed over, on its own thread.

@@ -26,7 +26,23 @@ void *operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
+// The nothrow forms too, so that every allocation of the module pairs with the frees above
+// (a sanitizer's own nothrow form would otherwise allocate what these free).
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept
+{
+    try {
+        return ::operator new(size);
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
+
 void operator delete(void *p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void *p, const std::nothrow_t &) noexcept
 {
     std::free(p);
 }

@@ -49,11 +49,6 @@ TEST(BatchHostTest, WritesThePdfThroughThePluginOrExitsWithTheReason)
     EXPECT_TRUE(text.contains(QStringLiteral("Picanha Bovina Resfriada")));
     EXPECT_TRUE(text.contains(QStringLiteral("7001"))); // its labels, as asked
 
-    // The unload after a batch run really unloads: loaded again, the library starts afresh.
-    const HostRun twice =
-        runHost(common + QStringList{"--inventory", "50", "--basis", "4", "--cycles", "2"});
-    EXPECT_EQ(twice.exitCode, 0) << twice.errors.toStdString();
-
     struct Refused
     {
         const char *name;
@@ -78,6 +73,20 @@ TEST(BatchHostTest, WritesThePdfThroughThePluginOrExitsWithTheReason)
         EXPECT_TRUE(run.errors.contains(QString::fromUtf8(c.message))) << run.errors.toStdString();
         EXPECT_FALSE(QFileInfo::exists(pdf));
     }
+}
+
+// A batch run leaves nothing that keeps the library loaded after the host unloads it: the next
+// load starts it again (a compressor kept per thread once pinned it, and the second run found the
+// library ended and brought the host down).
+TEST(BatchHostTest, RunsAgainAfterTheHostReloadsTheLibrary)
+{
+    if (!QFileInfo::exists(testsupport::buildDir() + QStringLiteral("/host/quela-host")))
+        GTEST_SKIP() << "quela-host is not built";
+    const QString pdf = testsupport::tempDir() + QStringLiteral("/ciclos.pdf");
+    const HostRun run = runHost(
+        {"--db", newReportFixtureFile(), "--pdf", pdf, "--inventory", "50", "--cycles", "3"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("Picanha Bovina Resfriada")));
 }
 
 } // namespace

@@ -1,0 +1,3 @@
+ begin                                                                   
+   quela_pcp.pkg_inventario.obter_estoque_fisico_atual(:id_inventario ); 
+ end;                                                                    
