@@ -18,7 +18,13 @@ TEST(HostConnectionOrder, EveryOrderTheHostMayChooseIsSafe)
 {
     const QString db = sampleDatabase();
     const QString pdf = testsupport::tempDir() + QStringLiteral("/ordem.pdf");
+#ifdef __SANITIZE_ADDRESS__
+    // AddressSanitizer already watches every access of the host built with it, and valgrind
+    // cannot run such a program.
+    const QString valgrind;
+#else
     const QString valgrind = QStandardPaths::findExecutable(QStringLiteral("valgrind"));
+#endif
     const struct
     {
         const char *name;
