@@ -51,6 +51,11 @@ void TF_Single_Form5::FormCreate(QObject *)
     QCoreApplication::processEvents();
 }
 
+TF_Single_Form5::~TF_Single_Form5()
+{
+    fireOnDestroy();
+}
+
 void TF_Single_Form5::FormShow(QObject *) {}
 
 void TF_Single_Form5::FormDestroy(QObject *) {}

@@ -15,6 +15,7 @@ class TF_Single_Form5 : public TF_Global_Form5
     Q_OBJECT
 public:
     explicit TF_Single_Form5(QWidget *owner = nullptr);
+    ~TF_Single_Form5() override;
 
     QToolButton *B_Sair = nullptr;
     QMenu *PopupMenu3 = nullptr;

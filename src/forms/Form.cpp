@@ -47,8 +47,16 @@ TForm::TForm(QWidget *owner) : QDialog(owner)
 
 TForm::~TForm()
 {
-    if (const Binding *b = binding(this, QStringLiteral("OnDestroy")); b && b->notify)
-        runGuarded([&] { b->notify(this); });
+    fireOnDestroy();
+}
+
+void TForm::fireOnDestroy()
+{
+    if (const Binding *b = binding(this, QStringLiteral("OnDestroy")); b && b->notify) {
+        const NotifyEvent handler = b->notify;
+        unbindEvent(this, QStringLiteral("OnDestroy"));
+        runGuarded([&] { handler(this); });
+    }
 }
 
 void TForm::bindEvent(QObject *control, const QString &event, const QString &handlerName,

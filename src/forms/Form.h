@@ -76,6 +76,10 @@ public:
     QMenu *popupMenu(QWidget *control) const { return m_popupMenus.value(control); }
 
 protected:
+    // Runs OnDestroy once. A form whose destruction handler is a member of its own class calls
+    // this from its destructor, while that class is still alive; TForm's destructor is too late.
+    void fireOnDestroy();
+
     // The framework's Enter rule, for a form's key handler: Enter moves to the next control in
     // tab order and is consumed, except in a memo, which keeps it, and in a data grid, whose
     // selected column moves one to the right (from the last to the first) and which gets the

@@ -86,7 +86,11 @@ void TF_RelatorioExportar::FormShow(QObject *Sender)
     cxComboFormaExportar->setCurrentIndex(0);
 }
 
-// Runs while the form is taken down: it touches nothing of this class.
+TF_RelatorioExportar::~TF_RelatorioExportar()
+{
+    fireOnDestroy();
+}
+
 void TF_RelatorioExportar::FormDestroy(QObject *Sender)
 {
     TF_Consult_Form5::FormDestroy(Sender);

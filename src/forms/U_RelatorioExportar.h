@@ -26,6 +26,7 @@ class TF_RelatorioExportar : public TF_Consult_Form5
     Q_OBJECT
 public:
     explicit TF_RelatorioExportar(QWidget *owner = nullptr);
+    ~TF_RelatorioExportar() override;
 
     // Set by exportar_relatorio before the dialog shows.
     db::Query *Q_Registro = nullptr;
