@@ -5,7 +5,31 @@
 #include "ReportError.h"
 #include "base/FormatSettings.h"
 
+#include <cmath>
+
 namespace report {
+
+namespace {
+// What the devices already forgive before they clip: a text this much wider still fits.
+constexpr double fitTolerance = 0.05; // millimetres
+
+bool isNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
 
 TextElement::TextElement(Source source, const QString &textOrField, const QRectF &box,
                          const Font &font, Align align)
@@ -61,7 +85,7 @@ QString TextElement::pageCountText(int pageCount) const
     return m_format.isEmpty() ? QString::number(pageCount) : m_format.formatNumber(pageCount);
 }
 
-void TextElement::appendText(const RenderContext &ctx, QString &out)
+bool TextElement::appendText(const RenderContext &ctx, QString &out)
 {
     switch (m_source) {
     case Source::Label:
@@ -70,19 +94,21 @@ void TextElement::appendText(const RenderContext &ctx, QString &out)
     case Source::Field: {
         const Pipeline *pipeline = m_pipeline ? m_pipeline : ctx.pipeline;
         const int index = pipeline ? fieldIndex(*pipeline) : -1;
-        if (index >= 0)
-            m_format.appendTo(out, pipeline->value(index));
-        break;
+        if (index < 0)
+            break;
+        const QVariant &value = pipeline->value(index);
+        m_format.appendTo(out, value);
+        return isNumber(value);
     }
     case Source::Sum:
         m_format.appendNumber(out, m_sum.value());
-        break;
+        return true;
     case Source::PageNumber:
         if (m_format.isEmpty())
             out += QString::number(ctx.pageNumber);
         else
             m_format.appendNumber(out, ctx.pageNumber);
-        break;
+        return true;
     case Source::PageCount:
         break;
     case Source::PrintDate:
@@ -93,13 +119,31 @@ void TextElement::appendText(const RenderContext &ctx, QString &out)
             m_format.appendDateTime(out, ctx.printDateTime);
         break;
     }
+    return false;
+}
+
+int TextElement::fittingFont(RenderContext &ctx, QStringView text, double width,
+                             double boxWidth) const
+{
+    if (!ctx.fonts || boxWidth <= 0)
+        return -1;
+    TextMetrics &metrics = TextMetrics::instance();
+    Font smaller = m_font;
+    // Widths grow with the size, so the proportional size is where the search starts.
+    smaller.size = std::floor(m_font.size * boxWidth / width * 4) / 4;
+    smaller.size = std::min(smaller.size, m_font.size - 0.25);
+    for (; smaller.size >= minNumberPoints; smaller.size -= 0.25) {
+        if (metrics.width(smaller, text) <= boxWidth)
+            return fontIndexIn(*ctx.fonts, smaller);
+    }
+    return -1;
 }
 
 double TextElement::render(RenderContext &ctx, BandOutput &out, double dx, double dy)
 {
     const QRectF box = m_box.translated(dx, dy);
     const qsizetype start = out.text.size();
-    appendText(ctx, out.text);
+    const bool number = appendText(ctx, out.text);
     const QStringView text = QStringView(out.text).mid(start);
     if (text.isEmpty() && m_source != Source::PageCount)
         return box.height();
@@ -124,7 +168,28 @@ double TextElement::render(RenderContext &ctx, BandOutput &out, double dx, doubl
 
     std::uint8_t flags = 0;
     double left = box.x();
+    double top = box.y();
     double width = box.width();
+    std::uint16_t font = m_fontIndex;
+    if (number && !m_autoSize) {
+        flags |= DisplayItem::NoClip;
+        TextMetrics &metrics = TextMetrics::instance();
+        const double needed = metrics.width(m_font, text);
+        if (needed > width + fitTolerance) {
+            const int smaller = fittingFont(ctx, text, needed, width);
+            if (smaller >= 0) {
+                font = std::uint16_t(smaller);
+                top += metrics.ascent(m_font) - metrics.ascent((*ctx.fonts)[font]);
+            } else {
+                if (ctx.overflow) {
+                    (*ctx.overflow)({ctx.pageNumber, m_fieldName, m_source == Source::Sum,
+                                     m_pipeline ? m_pipeline : ctx.pipeline, text.toString()});
+                }
+                out.text.truncate(start);
+                out.text += overflowMark();
+            }
+        }
+    }
     if (m_autoSize && m_source != Source::PageCount) {
         width = TextMetrics::instance().width(m_font, text);
         if (m_align == Align::Right && m_growsLeftwards)
@@ -137,7 +202,7 @@ double TextElement::render(RenderContext &ctx, BandOutput &out, double dx, doubl
         flags |= DisplayItem::PendingPageCount;
         out.pending.emplace_back(std::uint32_t(out.items.size()), this);
     }
-    out.addTextRun(QRectF(left, box.y(), width, box.height()), m_align, m_fontIndex, start, flags);
+    out.addTextRun(QRectF(left, top, width, box.height()), m_align, font, start, flags);
     return box.height();
 }
 

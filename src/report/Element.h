@@ -50,6 +50,13 @@ private:
 
 // Every kind of text: a label, a data field, a total, a memo (word-wrapped, growing its band)
 // and the system variables.
+//
+// A number never loses a digit to its box: a plant's totals outgrow columns sized for the usual
+// figures, and a number cut at the edge reads as a smaller, believable one. One that fits (within
+// a twentieth of a millimetre) prints as it always has. One that does not prints in the same
+// font made smaller, in quarter points, until it fits, down to minNumberPoints, on the same
+// baseline; below that, overflowMark() takes its place and the report's onOverflow hears of it.
+// Numbers are never clipped by a device. Other texts are clipped at their box as before.
 class TextElement : public Element
 {
 public:
@@ -64,6 +71,9 @@ public:
 
     TextElement(Source source, const QString &textOrField, const QRectF &box, const Font &font,
                 Align align = Align::Left);
+
+    static constexpr double minNumberPoints = 5;
+    static QString overflowMark() { return QStringLiteral("###"); }
 
     Source source() const { return m_source; }
     const QString &text() const { return m_text; } // a label's caption
@@ -103,7 +113,10 @@ public:
     double render(RenderContext &ctx, BandOutput &out, double dx, double dy) override;
 
 private:
-    void appendText(const RenderContext &ctx, QString &out);
+    // Appends the text; true when it is a number.
+    bool appendText(const RenderContext &ctx, QString &out);
+    // The index of the font a number of `width` fits `boxWidth` in, or -1 when none does.
+    int fittingFont(RenderContext &ctx, QStringView text, double width, double boxWidth) const;
     int fieldIndex(const Pipeline &pipeline);
 
     Source m_source;

@@ -47,6 +47,8 @@ void Generator::step()
 void Generator::start()
 {
     m_ctx.printDateTime = QDateTime::currentDateTime();
+    m_ctx.fonts = &m_doc.fonts;
+    m_ctx.overflow = m_report.onOverflow ? &m_report.onOverflow : nullptr;
     if (m_report.beforePrint)
         m_report.beforePrint(m_report);
 

@@ -10,13 +10,18 @@ namespace {
 constexpr float epsilon = 0.001f; // millimetres
 }
 
+std::uint16_t fontIndexIn(std::vector<Font> &fonts, const Font &font)
+{
+    const auto found = std::find(fonts.begin(), fonts.end(), font);
+    if (found != fonts.end())
+        return std::uint16_t(found - fonts.begin());
+    fonts.push_back(font);
+    return std::uint16_t(fonts.size() - 1);
+}
+
 std::uint16_t PrepareContext::fontIndex(const Font &font)
 {
-    const auto found = std::find(fonts->begin(), fonts->end(), font);
-    if (found != fonts->end())
-        return std::uint16_t(found - fonts->begin());
-    fonts->push_back(font);
-    return std::uint16_t(fonts->size() - 1);
+    return fontIndexIn(*fonts, font);
 }
 
 void BandOutput::clear()

@@ -3,6 +3,7 @@
 #include "DisplayList.h"
 
 #include <QDateTime>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,19 @@ class TextElement;
 
 // Collected once before a run: the document's fonts, the totals to keep and whether any text
 // waits for the page count.
+// A number too wide for its box even at the smallest size: what printed in its place.
+struct Overflow
+{
+    int pageNumber = 0;
+    QString field;                  // the field or, for a total, the field it adds
+    bool total = false;             // a total of the summary
+    const Pipeline *rows = nullptr; // positioned on the row being printed
+    QString text;                   // the number as its format writes it
+};
+using OverflowHandler = std::function<void(const Overflow &)>;
+
+std::uint16_t fontIndexIn(std::vector<Font> &fonts, const Font &font);
+
 struct PrepareContext
 {
     std::vector<Font> *fonts = nullptr;
@@ -31,6 +45,8 @@ struct RenderContext
     int pageNumber = 1;
     QDateTime printDateTime; // when the run started: the date of production
     int nesting = 0;         // > 0 inside a sub-report: its rows decide where pages split
+    std::vector<Font> *fonts = nullptr;        // the document's, for numbers set smaller
+    const OverflowHandler *overflow = nullptr; // told of every overflow mark printed
 };
 
 // A band as printed once: its primitives relative to the band's top, its height and where it may

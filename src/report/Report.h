@@ -2,6 +2,7 @@
 
 #include "Band.h"
 #include "DisplayList.h"
+#include "Render.h"
 
 #include <QObject>
 #include <QSizeF>
@@ -97,6 +98,8 @@ public:
 
     // Runs at the start of every run, before the first band.
     std::function<void(Report &)> beforePrint;
+    // Told of each number printed as the overflow mark (see TextElement).
+    OverflowHandler onOverflow;
 
     // Runs the report to its device (see deviceType()); always a fresh run. Returns false when
     // the user cancelled it (print dialog, progress window): nothing was printed or written.

@@ -215,6 +215,95 @@ TEST_F(ReportFixture, rightAlignedAndAutoSizedFields)
     EXPECT_NEAR(group->box.width(), metrics.width(font, u"a rather long group"), tolerance);
 }
 
+// A number wider than its box is never cut: smaller in the same box and on the same baseline
+// down to the floor, the overflow mark beyond it. What fits, and any other text, stays as it was.
+TEST_F(ReportFixture, numbersTooWideForTheirBoxShrinkOrShowTheOverflowMark)
+{
+    struct Case
+    {
+        const char *name;
+        QVariant value;
+        const char *printed;
+        bool shrinks;
+    };
+    const Case cases[] = {
+        {"fits", 1234.5, "1.234,50", false},
+        {"nine digits before the point", 169320678.29, "169.320.678,29", true},
+        {"negative", -188624810.92, "-188.624.810,92", true},
+        {"a whole number", qlonglong(123456789012), "123.456.789.012,00", true},
+        {"past the floor", 1e15, "###", false},
+        {"1e300", 1e300, "###", false},
+    };
+    report.detail().setHeight(5);
+    report.detail().addField(QStringLiteral("VALUE"), QRectF(52, 0, 18, 4), font, Align::Right,
+                             QStringLiteral("#,0.00;-#,0.00"));
+    report.detail().addField(QStringLiteral("NAME"), QRectF(0, 0, 10, 4), font);
+    std::vector<report::Overflow> overflows;
+    QStringList overflowRows; // the row is the one being printed only while it is told
+    report.onOverflow = [&](const report::Overflow &o) {
+        overflows.push_back(o);
+        overflowRows << o.rows->value(1).toString();
+    };
+    for (const Case &c : cases)
+        addRow(QString(), QString::fromLatin1(c.name), c.value);
+    device.print(report);
+
+    report::TextMetrics &metrics = report::TextMetrics::instance();
+    std::vector<report::RecordingDevice::Text> values;
+    for (const auto &text : device.texts(0)) {
+        if (text.box.left() > 30)
+            values.push_back(text);
+    }
+    ASSERT_EQ(values.size(), std::size(cases));
+    const double baseline = values[0].box.top() + metrics.ascent(font);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.name);
+        const auto *text = &values[i];
+        EXPECT_EQ(text->text, QString::fromLatin1(c.printed));
+        EXPECT_NEAR(text->box.right(), 80, tolerance);
+        EXPECT_GE(text->inkLeft, 62 - tolerance);
+        EXPECT_NEAR(text->box.top() + metrics.ascent(text->font), baseline + 5 * double(i), 0.01);
+        EXPECT_EQ(text->font.size < font.size, c.shrinks) << text->font.size;
+        EXPECT_GE(text->font.size, TextElement::minNumberPoints);
+        EXPECT_EQ(text->font.family, font.family);
+    }
+    ASSERT_EQ(overflows.size(), 2u);
+    EXPECT_EQ(overflows[0].field, QStringLiteral("VALUE"));
+    EXPECT_EQ(overflows[0].text, QStringLiteral("1.000.000.000.000.000,00"));
+    EXPECT_FALSE(overflows[0].total);
+    EXPECT_EQ(overflowRows, QStringList({"past the floor", "1e300"}));
+    EXPECT_EQ(overflows[1].text.size(), 404); // 301 digits, 100 separators, the comma, 2 decimals
+    // A name too long for its box is cut at the box as before, in its own font.
+    const auto name = find("nine digits before the point");
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->font, font);
+    EXPECT_NEAR(name->box.width(), 10, tolerance);
+}
+
+// Totals follow the same rule, and say so when they overflow.
+TEST_F(ReportFixture, totalsTooWideShrinkOrOverflowAsNumbersDo)
+{
+    report.summary().setHeight(10);
+    report.summary().addSum(QStringLiteral("VALUE"), QRectF(52, 0, 18, 4), font, Align::Right,
+                            QStringLiteral("#,0.00;-#,0.00"));
+    report.summary().addSum(QStringLiteral("VALUE"), QRectF(0, 5, 10, 4), font, Align::Right,
+                            QStringLiteral("#,0.00;-#,0.00"));
+    std::vector<report::Overflow> overflows;
+    report.onOverflow = [&overflows](const report::Overflow &o) { overflows.push_back(o); };
+    addRow("a", "x", 169000000.29);
+    addRow("a", "y", 320678.0);
+    device.print(report);
+
+    const auto total = find("169.320.678,29");
+    ASSERT_TRUE(total);
+    EXPECT_LT(total->font.size, font.size);
+    EXPECT_TRUE(find("###"));
+    ASSERT_EQ(overflows.size(), 1u);
+    EXPECT_TRUE(overflows[0].total);
+    EXPECT_EQ(overflows[0].text, QStringLiteral("169.320.678,29"));
+}
+
 TEST_F(ReportFixture, totalsSumEveryRowAndNeverReset)
 {
     report.detail().setHeight(5);
