@@ -275,6 +275,7 @@ long PdfPageEncoder::shape(const FontUse &font, QStringView text)
     m_glyphs.clear();
     m_kerns.clear();
     long units = 0;
+    m_fromFallback.clear();
     PdfFontFace::Glyph previous;
     char32_t previousCharacter = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -283,11 +284,22 @@ long PdfPageEncoder::shape(const FontUse &font, QStringView text)
             c = QChar::surrogateToUcs4(text[i].unicode(), text[i + 1].unicode());
             ++i;
         }
-        const PdfFontFace::Glyph g = font.face->glyph(c);
+        PdfFontFace::Glyph g = font.face->glyph(c);
+        if (g.id == 0 && font.fallback && font.fallback->covers(c)) {
+            g = font.fallback->glyph(c);
+            m_glyphs.push_back(g.id);
+            m_kerns.push_back(0);
+            m_fromFallback.push_back(true);
+            units += std::lround(double(g.advance) * font.face->unitsPerEm() /
+                                 font.fallback->unitsPerEm());
+            previousCharacter = 0; // no kerning across faces
+            continue;
+        }
         const int kern =
             previousCharacter ? font.face->kerning(previous, previousCharacter, g, c) : 0;
         m_glyphs.push_back(g.id);
         m_kerns.push_back(std::int16_t(kern));
+        m_fromFallback.push_back(false);
         units += g.advance + kern;
         previous = g;
         previousCharacter = c;
@@ -359,7 +371,15 @@ std::string PdfPageEncoder::encode(const Page &page, const std::vector<FontUse> 
             out += "1 0 0 1 ";
             appendNumbers(out, {x, y}, "Tm [<");
             out.pop_back(); // the glyphs follow on the same line
+            bool inFallback = false;
             for (size_t g = 0; g < m_glyphs.size(); ++g) {
+                if (m_fromFallback[g] != inFallback) {
+                    inFallback = m_fromFallback[g];
+                    out += ">] TJ /F" +
+                           std::to_string(inFallback ? font.fallbackIndex : font.faceIndex) + ' ';
+                    appendNumbers(out, {font.size}, "Tf [<");
+                    out.pop_back();
+                }
                 if (m_kerns[g] != 0) {
                     // TJ moves back by thousandths of the font size.
                     out += "> ";
@@ -373,6 +393,8 @@ std::string PdfPageEncoder::encode(const Page &page, const std::vector<FontUse> 
                 out += hex[id & 15];
             }
             out += ">] TJ\n";
+            if (inFallback)
+                currentFont = -1;
             if (font.underline) {
                 endText();
                 const double thickness = font.face->underlineThickness() * scale;
@@ -419,16 +441,13 @@ void PdfFonts::update(const std::vector<Font> &fonts)
 {
     for (size_t i = m_uses.size(); i < fonts.size(); ++i) {
         const Font &font = fonts[i];
-        const QRawFont raw = QRawFont::fromFont(font.toQFont());
-        const QString key = PdfFontFace::key(raw);
-        auto found = std::find(m_faceKeys.begin(), m_faceKeys.end(), key);
-        if (found == m_faceKeys.end()) {
-            m_faces.push_back(std::make_unique<PdfFontFace>(raw));
-            m_faceKeys.push_back(key);
-            found = m_faceKeys.end() - 1;
-        }
-        const int faceIndex = int(found - m_faceKeys.begin());
+        const QFont qfont = font.toQFont();
+        const int faceIndex = this->faceIndex(QRawFont::fromFont(qfont));
         PdfFontFace &face = *m_faces[faceIndex];
+        QFont fallbackFont = qfont;
+        fallbackFont.setFamily(QString::fromLatin1(kFallbackFamily));
+        const QRawFont fallbackRaw = QRawFont::fromFont(fallbackFont);
+        const int fallbackIndex = fallbackRaw.isValid() ? this->faceIndex(fallbackRaw) : faceIndex;
         const QString sample(8, QLatin1Char('0')); // no kerning between equal digits
         const double designMm =
             face.advance(U'0') * 8.0 * font.size / face.unitsPerEm() / pointsPerMm;
@@ -436,8 +455,22 @@ void PdfFonts::update(const std::vector<Font> &fonts)
                               ? font.size * TextMetrics::instance().width(font, sample) / designMm
                               : font.size; // a face without digits: the nominal size
         m_uses.push_back({&face, faceIndex, em, TextMetrics::instance().ascent(font),
-                          bool(font.style & Font::Underline)});
+                          bool(font.style & Font::Underline),
+                          fallbackIndex == faceIndex ? nullptr : m_faces[fallbackIndex].get(),
+                          fallbackIndex});
     }
+}
+
+int PdfFonts::faceIndex(const QRawFont &raw)
+{
+    const QString key = PdfFontFace::key(raw);
+    auto found = std::find(m_faceKeys.begin(), m_faceKeys.end(), key);
+    if (found == m_faceKeys.end()) {
+        m_faces.push_back(std::make_unique<PdfFontFace>(raw));
+        m_faceKeys.push_back(key);
+        found = m_faceKeys.end() - 1;
+    }
+    return int(found - m_faceKeys.begin());
 }
 
 PdfDevice::PdfDevice(Report &report) : m_report(report) {}

@@ -3,6 +3,8 @@
 #include "DisplayList.h"
 
 #include <QString>
+
+class QRawFont;
 #include <algorithm>
 #include <climits>
 #include <functional>
@@ -14,6 +16,10 @@ namespace report {
 
 class PdfFontFace;
 class Report;
+
+// The family that shows what a report's own font lacks (an emoji in a product's description):
+// Debian's DejaVu Sans covers most of Unicode's symbols.
+inline constexpr char kFallbackFamily[] = "DejaVu Sans";
 
 // Told on the calling thread, a few times a second, how many pages are in the file so far;
 // returning false cancels the output.
@@ -67,6 +73,10 @@ public:
                            // engine rounds the pixel size, so a little off the nominal size)
         double ascent = 0; // millimetres, as the layout measured it
         bool underline = false;
+        // Shows the characters the face lacks, as the layout's font engine falls back to
+        // another font for them; null when there is none.
+        PdfFontFace *fallback = nullptr;
+        int fallbackIndex = 0;
     };
 
     explicit PdfPageEncoder(double paperHeightMm) : m_paperHeightMm(paperHeightMm) {}
@@ -81,6 +91,7 @@ private:
     double m_paperHeightMm;
     std::vector<std::uint16_t> m_glyphs;
     std::vector<std::int16_t> m_kerns; // before each glyph, font units
+    std::vector<bool> m_fromFallback;  // per glyph: an id of the fallback face
 };
 
 // The fonts of a document as faces to embed, built on the thread that owns Qt's fonts.
@@ -95,6 +106,8 @@ public:
     const std::vector<std::unique_ptr<PdfFontFace>> &faces() const { return m_faces; }
 
 private:
+    int faceIndex(const QRawFont &raw); // -1 for a font without a face
+
     std::vector<PdfPageEncoder::FontUse> m_uses;
     std::vector<std::unique_ptr<PdfFontFace>> m_faces;
     std::vector<QString> m_faceKeys;

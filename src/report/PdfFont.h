@@ -46,6 +46,7 @@ public:
                 char32_t rightCharacter);
 
     int advance(char32_t character) const { return lookUp(character).advance; } // marks nothing
+    bool covers(char32_t character) const { return lookUp(character).id != 0; } // marks nothing
     bool isUsed() const;
     int unitsPerEm() const { return m_unitsPerEm; }
     int underlinePosition() const { return m_underlinePosition; } // font units, below 0

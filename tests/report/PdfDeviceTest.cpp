@@ -112,6 +112,28 @@ TEST_F(PdfDeviceReport, readersFindTheQtReferencesTextAndPicture)
     EXPECT_TRUE(info.contains(QStringLiteral("CreationDate:"))) << info.toStdString();
 }
 
+// A character the report's font lacks shows in the fallback family, at the place and width the
+// layout gave it, and reads back as itself.
+TEST_F(PdfDeviceReport, charactersTheFontLacksPrintInTheFallbackFamily)
+{
+    const QString name = QStringLiteral("Picanha \U0001F600 Boi \u2603 Ação");
+    data.clear();
+    addRow("g", name, 1.5);
+    report::PdfFonts pdfFonts;
+    pdfFonts.update({font});
+    report::PdfPageEncoder encoder(210);
+    EXPECT_NEAR(encoder.textWidth(pdfFonts.uses()[0], name),
+                report::TextMetrics::instance().width(font, name), 0.05);
+
+    const QString file = directory + QStringLiteral("/fallback.pdf");
+    ASSERT_TRUE(report::writePdf(report, file, report::PrintRun::Fresh));
+    EXPECT_EQ(testsupport::pdfProblems(file), QStringList());
+    EXPECT_TRUE(testsupport::pdfText(file).contains(name))
+        << testsupport::pdfText(file).toStdString();
+    const QString fonts = testsupport::runTool(QStringLiteral("pdffonts"), {file}).output;
+    EXPECT_TRUE(fonts.contains(QStringLiteral("+DejaVuSans"))) << fonts.toStdString();
+}
+
 QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden);
