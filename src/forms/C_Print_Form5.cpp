@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -74,9 +75,14 @@ QDateTime textoParaData(const QString &texto)
     return tempo.isValid() ? db::calendarDateTime(data, tempo) : QDateTime();
 }
 
-// A cell by the field's type: numbers and dates typed, nulls of those as 0, the rest as text.
+// A cell by the field's type: numbers and dates typed, the rest as text. A null is an empty
+// cell whatever the type: a 0 would read as a real amount, and a date 0 as 00/01/1900.
 void escreveCampo(report::Worksheet &folha, int coluna, int linha, const db::Field &campo)
 {
+    if (campo.isNull()) {
+        folha.writeText(coluna, linha, QString());
+        return;
+    }
     switch (campo.dataType()) {
     case db::FieldType::Float:
         folha.writeNumber(coluna, linha, campo.asFloat());
@@ -86,7 +92,7 @@ void escreveCampo(report::Worksheet &folha, int coluna, int linha, const db::Fie
         break;
     case db::FieldType::Date:
     case db::FieldType::DateTime:
-        folha.writeDateTime(coluna, linha, campo.isNull() ? QDateTime() : campo.asDateTime());
+        folha.writeDateTime(coluna, linha, campo.asDateTime());
         break;
     default:
         folha.writeText(coluna, linha, textoDoCampo(campo));
@@ -306,6 +312,12 @@ void TF_Print_Form5::exportar_excel2(db::Query &Q_Registro, const QString &camin
                                             "instalado o programa: Office ou OpenOffice."),
                              QMessageBox::Information, QMessageBox::Ok};
         falha.detail = exceptionText(std::current_exception());
+        // The office suite has nothing to do with a folder that is not there.
+        const QDir pasta = QFileInfo(caminho).absoluteDir();
+        if (!pasta.exists()) {
+            falha.text = QStringLiteral("Erro ao Gerar Arquivo! A pasta \"%1\" não existe.")
+                             .arg(QDir::toNativeSeparators(pasta.path()));
+        }
         messageBox(falha);
     }
 }

@@ -94,7 +94,7 @@ void Worksheet::writeNumber(int column, int row, double value)
     }
     Cell &c = cell(column, row);
     c.kind = Cell::Number;
-    c.number = value;
+    c.number = value == 0 ? 0.0 : value; // a -0 shows as "-0" in spreadsheets
     c.text.clear();
 }
 

@@ -111,8 +111,8 @@ const QString kSemOffice = QStringLiteral("Não foi possível iniciar o Microsof
                                           "OpenOffice.\nVerifique se algum destes softwares "
                                           "estão instalado!");
 
-// Each field by its type: numbers as numbers, integers as integers, dates as dates; nulls as 0
-// in those and as empty cells in texts. The header holds the display labels; then comes the
+// Each field by its type: numbers as numbers, integers as integers, dates as dates; nulls as
+// empty cells. The header holds the display labels; then comes the
 // question to open the file.
 TEST_F(ExportTest, queryRowsBecomeTypedCellsUnderTheirLabels)
 {
@@ -149,11 +149,16 @@ TEST_F(ExportTest, queryRowsBecomeTypedCellsUnderTheirLabels)
                                         {"datetime", QStringLiteral("2024-02-29T00:00:00")},
                                         {"datetime", QStringLiteral("2024-03-15T16:45:30")},
                                         {"str", QStringLiteral("00123")}};
-    // A null number is 0 (the reader gives a whole 0 back as an integer); a null date the day
-    // count 0, which readers take for a bare time; a null text an empty cell.
-    const std::vector<Expected> nulls = {
-        {"int", 2}, {"NoneType", QVariant()}, {"int", 0},           {"int", 0},
-        {"int", 0}, {"time", "00:00:00"},     {"time", "00:00:00"}, {"NoneType", QVariant()}};
+    // A null is an empty cell, whatever its type: not 0, and not the day count 0 that readers
+    // take for 00/01/1900.
+    const std::vector<Expected> nulls = {{"int", 2},
+                                         {"NoneType", QVariant()},
+                                         {"NoneType", QVariant()},
+                                         {"NoneType", QVariant()},
+                                         {"NoneType", QVariant()},
+                                         {"NoneType", QVariant()},
+                                         {"NoneType", QVariant()},
+                                         {"NoneType", QVariant()}};
     for (const auto &[row, expected] : {std::pair{1, full}, std::pair{2, nulls}}) {
         const std::vector<ReadCell> &cells = sheets[0].rows[size_t(row)];
         ASSERT_EQ(cells.size(), expected.size());
@@ -223,6 +228,18 @@ TEST_F(ExportTest, aFailedSpreadsheetExportShowsTheOneMessageAndWritesNothing)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("relatorio.xlsx")});
+}
+
+// A folder that is not there is named as the reason, not a missing office suite.
+TEST_F(ExportTest, aMissingFolderIsTheReasonGiven)
+{
+    open(kProdutos);
+    const QString missing = folder + QStringLiteral("/nao-existe");
+    form->exportar_excel2(query, missing + QStringLiteral("/relatorio.xlsx"));
+    EXPECT_EQ(messageTexts(),
+              QStringList{QStringLiteral("Erro ao Gerar Arquivo! A pasta \"%1\" não existe.")
+                              .arg(missing)});
+    EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
 // Yes to the question opens the file: with no desktop application for it, in LibreOffice when
