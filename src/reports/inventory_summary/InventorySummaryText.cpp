@@ -1,8 +1,11 @@
 #include "InventorySummaryText.h"
 
+#include "base/DecimalSum.h"
+#include "base/FormatSettings.h"
 #include "db/Query.h"
+#include "report/DisplayFormat.h"
 
-#include <cmath>
+#include <algorithm>
 #include <vector>
 
 namespace inventory_summary {
@@ -12,17 +15,25 @@ namespace {
 const char *const kBases[] = {"Custo Produto", "Custo Médio Ponderado", "Tabela Preço Estoque",
                               "Última Entrada", "Não Listar"};
 
+// Rounded as the report rounds, half away from zero on the value's shortest text (2.0005 is
+// 2.001, though its nearest double lies below the half), so that both give the same figure.
 QString fixed(double v, int decimals)
 {
-    if (std::fabs(v) < 0.5 * std::pow(10.0, -decimals))
-        v = 0; // no "-0.000"
-    return QString::number(v, 'f', decimals);
+    const QString pattern =
+        decimals > 0 ? QStringLiteral("0.") + QString(decimals, u'0') : QStringLiteral("0");
+    QString text = report::DisplayFormat(pattern).formatNumber(v);
+    text.replace(base::formatSettings().decimalSeparator, u'.');
+    if (text.startsWith(u'-') &&
+        !std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'1' && c <= u'9'; }))
+        text.remove(0, 1); // no "-0.000"
+    return text;
 }
 
+// Never cut, and a blank before every right-aligned column: a column too narrow for its value
+// moves the rest of the line rather than run into its neighbour or lose a digit.
 QString cell(const QString &text, int width, bool right = true)
 {
-    const QString cut = text.left(width);
-    return right ? cut.rightJustified(width) : cut.leftJustified(width);
+    return right ? u' ' + text.rightJustified(width - 1) : text.leftJustified(width);
 }
 
 // The columns of a summary line: text, or a number with its decimals, summed into the totals.
@@ -69,7 +80,7 @@ void printSummary(db::Query &report, bool values, const TextSink &writeOut)
     const QString rule = QString(titles.size(), u'-') + u'\n';
     writeOut(titles + u'\n' + rule);
 
-    std::vector<double> totals(columns.size());
+    std::vector<base::DecimalSum> totals(columns.size()); // as the database adds its numbers
     int lines = 0;
     for (; !report.eof(); report.next(), ++lines) {
         QString line;
@@ -80,7 +91,7 @@ void printSummary(db::Query &report, bool values, const TextSink &writeOut)
                 continue;
             }
             const double v = fields[i]->asFloat();
-            totals[i] += v;
+            totals[i].add(v);
             line += cell(fixed(v, c.decimals), c.width);
         }
         writeOut(line + u'\n');
@@ -94,7 +105,7 @@ void printSummary(db::Query &report, bool values, const TextSink &writeOut)
         if (c.decimals < 0)
             textWidth += c.width;
         else
-            sums += cell(c.summed ? fixed(totals[i], c.decimals) : QString(), c.width);
+            sums += cell(c.summed ? fixed(totals[i].value(), c.decimals) : QString(), c.width);
     }
     writeOut(rule + cell(QStringLiteral("Total: %1 linhas").arg(lines), textWidth, false) + sums +
              u'\n');
