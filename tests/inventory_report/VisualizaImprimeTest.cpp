@@ -133,6 +133,10 @@ TEST_F(VisualizaImprimeTest, ChecksWarnAndRunNothing)
         {"empty inventory", "", 4, "", "Informe o inventário para poder continuar!"},
         {"blank inventory", "   ", 0, "", "Informe o inventário para poder continuar!"},
         {"stock price table without a table", "50", 2, "", "Informe a Tabela de Preço!"},
+        // A blank summary under a code that names nothing would pass for that inventory's.
+        {"unknown inventory", "999", 4, "", "Inventário 999 não encontrado."},
+        {"a 30-digit code", "123456789012345678901234567890", 0, "",
+         "Inventário 123456789012345678901234567890 não encontrado."},
     };
     for (const CheckCase &c : cases) {
         for (QToolButton *button : {form->B_Visualiza, form->B_Imprime}) {

@@ -62,7 +62,7 @@ bool fill(TF_RSumarioInventarioFisico &form, const BatchRequest &request, bool &
     form.edtInventario->setText(request.inventory);
     form.edtInventarioExit(form.edtInventario);
     if (!form.Q_Inventario.active() || form.Q_Inventario.isEmpty()) {
-        tell(QStringLiteral("Inventário %1 não encontrado.").arg(request.inventory));
+        tell(inventarioNaoEncontrado(request.inventory));
         return false;
     }
     form.RadioGroup1->setItemIndex(basis);

@@ -10,6 +10,8 @@
 #include "forms/controls/RadioGroup.h"
 #include "plugin/U_QUELA.h"
 #include "report/DisplayFormat.h"
+#include "report/Pipeline.h"
+#include "report/Report.h"
 #include "search/U_PesquisaGlobal5.h"
 
 #include <QApplication>
@@ -20,11 +22,17 @@
 #include <QScopeGuard>
 #include <QToolButton>
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 
 namespace inventory_summary {
 
 QPointer<TF_RSumarioInventarioFisico> F_RSumarioInventarioFisico;
+
+QString inventarioNaoEncontrado(const QString &codigo)
+{
+    return QStringLiteral("Inventário %1 não encontrado.").arg(codigo);
+}
 
 namespace {
 
@@ -84,6 +92,30 @@ double numeroInventario(const QString &texto)
             QStringLiteral("'%1' não é um número válido").arg(codigo).toStdString());
     }
     return idInventario;
+}
+
+// Nobody sees the batch PDF being made: each number printed as the overflow mark is named on
+// standard error, with its line (the product, or the box of a label) and its column.
+void contaEstouro(const report::Overflow &estouro)
+{
+    QString linha = QStringLiteral("total");
+    if (!estouro.total && estouro.rows) {
+        for (const QString &campo :
+             {QStringLiteral("CODIGO_PRODUTO"), QStringLiteral("NUMERO_CAIXA")}) {
+            const int indice = estouro.rows->fieldIndex(campo);
+            if (indice >= 0) {
+                linha = QStringLiteral("linha %1 %2")
+                            .arg(campo, db::valueText(estouro.rows->value(indice)));
+                break;
+            }
+        }
+    }
+    const QString texto =
+        QStringLiteral("Página %1, %2, coluna %3: o número %4 não cabe na coluna; impresso %5.")
+            .arg(estouro.pageNumber)
+            .arg(linha, estouro.field, estouro.text, report::TextElement::overflowMark());
+    std::fprintf(stderr, "%s\n", texto.toLocal8Bit().constData());
+    std::fflush(stderr);
 }
 
 search::TF_PesquisaGlobal5 &pesquisa()
@@ -363,6 +395,13 @@ void TF_RSumarioInventarioFisico::VisualizaImprime(QObject *Sender)
         warning(advertencia, QStringLiteral("Informe o inventário para poder continuar!"));
         forms::Abort();
     }
+    // Looked up again for the code as it stands: an empty summary under a code that names no
+    // inventory would pass for that inventory's.
+    edtInventarioExit(edtInventario);
+    if (Q_Inventario.eof()) {
+        warning(advertencia, inventarioNaoEncontrado(edtInventario->text().trimmed()));
+        forms::Abort();
+    }
     if (RadioGroup1->itemIndex() == TabelaPrecoEstoque && Ed_TabelaPreco->text().isEmpty()) {
         warning(advertencia, QStringLiteral("Informe a Tabela de Preço!"));
         forms::Abort();
@@ -401,6 +440,8 @@ void TF_RSumarioInventarioFisico::VisualizaImprime(QObject *Sender)
         relatorio.setDeviceType(report::Device::PDFFile);
         relatorio.setOutputFileName(ArquivoPDF);
         relatorio.setShowCancelDialog(false); // nobody is at the window
+        relatorio.onOverflow = contaEstouro;
+        const auto semAviso = qScopeGuard([&relatorio] { relatorio.onOverflow = nullptr; });
         relatorio.print();
     } else {
         relatorio.setDeviceType(report::Device::Screen);

@@ -117,4 +117,7 @@ private:
 // The report window most recently opened by the library's entry point.
 extern QPointer<TF_RSumarioInventarioFisico> F_RSumarioInventarioFisico;
 
+// The warning for a code that names no inventory, at the window and in batch runs.
+QString inventarioNaoEncontrado(const QString &codigo);
+
 } // namespace inventory_summary
