@@ -221,8 +221,9 @@ TEST_F(ReportWindowKeys, EnterFromAClickedPriceBasisGoesToTheNextControl)
     }
 }
 
-// Inventory code 0 (what an empty field becomes) is no inventory: Visualiza and the stock price
-// table ask for one instead of printing a blank report or proposing no table.
+// Inventory code 0 (what an empty field becomes) is no inventory, nor is a code that names none:
+// Visualiza and the stock price table warn instead of printing a blank report or proposing no
+// table.
 TEST_F(ReportWindowKeys, NoInventoryWarnsInsteadOfPrintingABlankReport)
 {
     const struct
@@ -234,6 +235,12 @@ TEST_F(ReportWindowKeys, NoInventoryWarnsInsteadOfPrintingABlankReport)
         {"Visualiza on a fresh window", {"key:alt+v"}, kAdvertencia},
         {"Visualiza with 0 typed", {"type:0", "key:alt+v"}, kAdvertencia},
         {"stock price table on a fresh window", {clickBasis(2)}, QStringLiteral("^Aviso$")},
+        {"Visualiza on an inventory that does not exist",
+         {"type:999", "key:Tab", "key:alt+v"},
+         kAdvertencia},
+        {"Visualiza on a 30-digit code",
+         {"type:123456789012345678901234567890", "key:Tab", "key:alt+v"},
+         kAdvertencia},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -83,6 +83,24 @@ TEST(Workbook, cellsReadBackWithTheirTypes)
     }
 }
 
+// A zero that arrives negative (a difference that cancels out) is stored as 0, not "-0",
+// which spreadsheets show as it stands.
+TEST(Workbook, zeroIsNeverStoredAsMinusZero)
+{
+    report::Workbook book;
+    book.sheet(0).writeNumber(0, 0, -0.0);
+    const QString file = testsupport::tempDir() + QStringLiteral("/zero.xlsx");
+    book.save(file);
+    const testsupport::ToolRun sheet = testsupport::runTool(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import sys, zipfile; "
+                        "print(zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml'))"),
+         file});
+    EXPECT_TRUE(sheet.output.contains(QStringLiteral("<v>0</v>"))) << sheet.output.toStdString();
+    EXPECT_FALSE(sheet.output.contains(QStringLiteral("<v>-0</v>")));
+}
+
 // The workbook stays in memory between saves: sheets keep their names, a new sheet takes the
 // first free default name, a cleared sheet saves empty, widths are kept per column.
 TEST(Workbook, sheetsNamesAndWidthsSurviveBetweenSaves)
