@@ -236,9 +236,10 @@ TEST_F(ExportTest, aMissingFolderIsTheReasonGiven)
     open(kProdutos);
     const QString missing = folder + QStringLiteral("/nao-existe");
     form->exportar_excel2(query, missing + QStringLiteral("/relatorio.xlsx"));
-    EXPECT_EQ(messageTexts(),
-              QStringList{QStringLiteral("Erro ao Gerar Arquivo! A pasta \"%1\" não existe.")
-                              .arg(missing)});
+    EXPECT_EQ(
+        messageTexts(),
+        QStringList{
+            QStringLiteral("Erro ao Gerar Arquivo! A pasta \"%1\" não existe.").arg(missing)});
     EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
