@@ -3,7 +3,9 @@
 #include "TestSupport.h"
 
 #include "report/Devices.h"
+#include "report/PagePainter.h"
 #include "report/PdfDevice.h"
+#include "report/Render.h"
 #include "report/ReportError.h"
 
 #include <QApplication>
@@ -11,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QTimer>
@@ -132,6 +136,44 @@ TEST_F(PdfDeviceReport, charactersTheFontLacksPrintInTheFallbackFamily)
         << testsupport::pdfText(file).toStdString();
     const QString fonts = testsupport::runTool(QStringLiteral("pdffonts"), {file}).output;
     EXPECT_TRUE(fonts.contains(QStringLiteral("+DejaVuSans"))) << fonts.toStdString();
+}
+
+// On screen the same character shows as the fallback family draws it, not as an empty box:
+// the same ink in the same place, give or take the edges' anti-aliasing.
+TEST(PagePainter, charactersTheFontLacksShowInTheFallbackFamily)
+{
+    struct Ink
+    {
+        int dark = 0;
+        QRect box;
+    };
+    const auto ink = [](const QString &family) {
+        const std::vector<Font> fonts = {{family, 12, Font::Regular}};
+        report::BandOutput out;
+        out.addText(QRectF(1, 1, 20, 8), Align::Left, 0, QStringLiteral("\U0001F600"));
+        const report::Page page{out.items, out.text};
+        QImage image(200, 100, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        report::PagePainter(fonts).paint(painter, page, 8);
+        painter.end();
+        Ink result;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qGray(image.pixel(x, y)) < 128) {
+                    ++result.dark;
+                    result.box |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        return result;
+    };
+    const Ink fallback = ink(QString::fromLatin1(report::kFallbackFamily));
+    const Ink arial = ink(QStringLiteral("Arial"));
+    ASSERT_GT(fallback.dark, 50);
+    EXPECT_NEAR(arial.dark, fallback.dark, fallback.dark * 0.15);
+    EXPECT_LE((arial.box.topLeft() - fallback.box.topLeft()).manhattanLength(), 3);
+    EXPECT_LE((arial.box.bottomRight() - fallback.box.bottomRight()).manhattanLength(), 3);
 }
 
 QStringList filesIn(const QString &folder)
