@@ -254,6 +254,9 @@ TEST_F(TranslatorTest, FailedTranslationShowsTheOriginalTextOnce)
 TEST_F(TranslatorTest, DBSyncRoutesAReportHandlersErrorToTheTranslator)
 {
     host.exec(QStringLiteral("INSERT INTO QUELA__ERRO_MENSAGEM VALUES ('ORA-00054', 'Em uso.')"));
+    host.exec(QStringLiteral("INSERT INTO QUELA_MAT__ALMOXARIFADO VALUES (1, 'Câmara', 1)"));
+    host.exec(QStringLiteral("INSERT INTO QUELA_PCP__INVENTARIO VALUES (7, 45404, 45404, NULL, "
+                             "NULL, 1, 1)"));
     host.exec(QStringLiteral("INSERT INTO QUELA_PCP__INVENTARIO_BLOQUEIO VALUES (7)"));
     plugin::Ex_F_RSumarioInventarioFisico(false);
     inventory_summary::TF_RSumarioInventarioFisico *form =
