@@ -110,6 +110,10 @@ struct Document
 
 // Text measures in millimetres, independent of any output device: taken at a high reference
 // resolution without hinting, so the layout is the same on screen, printer and PDF.
+// What the devices forgive before they clip: a text this many millimetres wider than its box
+// still fits it.
+inline constexpr double fitToleranceMm = 0.05;
+
 class TextMetrics
 {
 public:

@@ -10,9 +10,6 @@
 namespace report {
 
 namespace {
-// What the devices already forgive before they clip: a text this much wider still fits.
-constexpr double fitTolerance = 0.05; // millimetres
-
 bool isNumber(const QVariant &value)
 {
     switch (value.typeId()) {
@@ -175,7 +172,7 @@ double TextElement::render(RenderContext &ctx, BandOutput &out, double dx, doubl
         flags |= DisplayItem::NoClip;
         TextMetrics &metrics = TextMetrics::instance();
         const double needed = metrics.width(m_font, text);
-        if (needed > width + fitTolerance) {
+        if (needed > width + fitToleranceMm) {
             const int smaller = fittingFont(ctx, text, needed, width);
             if (smaller >= 0) {
                 font = std::uint16_t(smaller);

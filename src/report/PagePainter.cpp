@@ -69,7 +69,7 @@ void PagePainter::paint(QPainter &painter, const Page &page, double dotsPerMm, Q
     int currentFont = -1;
     float currentPen = -1;
     const DeviceFont *font = nullptr;
-    const double tolerance = 0.05 * d; // a twentieth of a millimetre
+    const double tolerance = fitToleranceMm * d;
 
     for (const DisplayItem &item : page.items) {
         switch (item.kind) {
@@ -87,7 +87,10 @@ void PagePainter::paint(QPainter &painter, const Page &page, double dotsPerMm, Q
             const double textWidth = font->metrics.horizontalAdvance(text);
             const double x = alignedLeft(item.align, left, width, textWidth);
             const QPointF baseline(x, top + font->ascent);
-            if (!(item.flags & DisplayItem::NoClip) && textWidth > width + tolerance) {
+            // A text that fits its box on paper may come out a little wider on screen, where
+            // glyphs are hinted to whole pixels; clipping it would cut its first letters.
+            if (!(item.flags & DisplayItem::NoClip) && textWidth > width + tolerance &&
+                TextMetrics::instance().width(m_fonts[item.font], text) > item.w + fitToleranceMm) {
                 painter.save();
                 painter.setClipRect(QRectF(left, top, width, item.h * d));
                 painter.drawText(baseline, text);

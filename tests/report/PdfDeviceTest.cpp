@@ -176,6 +176,49 @@ TEST(PagePainter, charactersTheFontLacksShowInTheFallbackFamily)
     EXPECT_LE((arial.box.bottomRight() - fallback.box.bottomRight()).manhattanLength(), 3);
 }
 
+// A right-aligned header that fits its box on paper comes out a pixel or two wider on screen at
+// some zooms, where glyphs are hinted: it must look as if the box were wide enough, never with its
+// first letter cut off.
+TEST(PagePainter, aTextThatFitsOnPaperIsNeverCutOnScreen)
+{
+    const std::vector<Font> fonts = {{QStringLiteral("Arial"), 8, Font::Regular}};
+    const QString header = QStringLiteral("Produto");
+    const double width = report::TextMetrics::instance().width(fonts[0], header);
+    const auto paint = [&](double dotsPerMm, double boxWidth, QRectF *span) {
+        report::BandOutput out;
+        out.addText(QRectF(40 - boxWidth, 2, boxWidth, 4), Align::Right, 0, header);
+        const report::Page page{out.items, out.text};
+        QImage image(int(45 * dotsPerMm), int(8 * dotsPerMm), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        report::PagePainter painter(fonts);
+        if (span)
+            *span = painter.textSpan(image, page, page.items[0], 0, int(header.size()), dotsPerMm);
+        QPainter p(&image);
+        painter.paint(p, page, dotsPerMm);
+        return image;
+    };
+    // Sub-pixel placement shades the edges differently from box to box; a cut letter moves the
+    // first dark column by several pixels.
+    const auto inkLeft = [](const QImage &image) {
+        for (int x = 0; x < image.width(); ++x) {
+            for (int y = 0; y < image.height(); ++y) {
+                if (qGray(image.pixel(x, y)) < 128)
+                    return x;
+            }
+        }
+        return image.width();
+    };
+    int widerOnScreen = 0;
+    for (double d = 2.0; d <= 6.0; d += 0.05) {
+        QRectF span;
+        const QImage exact = paint(d, width, &span);
+        widerOnScreen += span.width() > (width + report::fitToleranceMm) * d;
+        EXPECT_NEAR(inkLeft(exact), inkLeft(paint(d, 2 * width, nullptr)), 1)
+            << "at " << d << " dots per millimetre";
+    }
+    ASSERT_GT(widerOnScreen, 0) << "no zoom made the header wider on screen than on paper";
+}
+
 QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden);
