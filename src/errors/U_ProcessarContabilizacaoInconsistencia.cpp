@@ -312,7 +312,9 @@ void TF_ProcessarContabilizacaoInconsistencia::buildReport()
     detail.setHeight(3.7);
     detail.addField(QStringLiteral("CODIGO_EMPRESA"), span(0.5, 11.6, 0, 8), kRegular8,
                     Align::Right);
-    detail.addField(QStringLiteral("DATA"), span(13.2, 30.2, 0, 8), kRegular8);
+    // The day only: a time of day as well would run into the key.
+    detail.addField(QStringLiteral("DATA"), span(13.2, 30.2, 0, 8), kRegular8)
+        .setDisplayFormat(base::formatSettings().shortDateFormat);
     // A gap of 2 mm between the key, set to the right, and the kind, as under their headings.
     detail.addField(QStringLiteral("CHAVE"), span(31.0, 47.4, 0, 8), kRegular8, Align::Right);
     detail.addField(QStringLiteral("ESPECIE"), span(49.5, 85.2, 0, 8), kRegular8);

@@ -302,14 +302,18 @@ void TF_RSumarioInventarioFisico::edtInventarioKeyDown(QObject *, int &Key, Qt::
         bPsqInventarioClick(nullptr);
 }
 
-void TF_RSumarioInventarioFisico::edtInventarioKeyPress(QObject *, int &Key, Qt::KeyboardModifiers)
+void TF_RSumarioInventarioFisico::edtInventarioKeyPress(QObject *, int &Key,
+                                                        Qt::KeyboardModifiers Shift)
 {
     const bool digit = Key >= '0' && Key <= '9';
     // Tab, Esc and Delete move the focus, close the form or delete: keys, not typed characters.
     const bool navigation = Key == '\t' || Key == 0x1b || Key == 0x7f;
-    // Ctrl+A, Ctrl+C, Ctrl+V and Ctrl+X arrive as their control characters; the field selects
-    // and works the clipboard with them. A pasted code is checked when the field is left.
-    const bool clipboard = Key == 0x01 || Key == 0x03 || Key == 0x16 || Key == 0x18;
+    // Ctrl+A, Ctrl+C, Ctrl+V and Ctrl+X, as control characters or letters, select and work the
+    // clipboard. A pasted code is checked when the field is left.
+    const bool control = (Shift & Qt::ControlModifier) && !(Shift & Qt::AltModifier);
+    const int letter = control && Key >= 0x01 && Key <= 0x1a ? Key + 'a' - 1 : QChar::toLower(Key);
+    const bool clipboard =
+        control && (letter == 'a' || letter == 'c' || letter == 'v' || letter == 'x');
     if (!digit && Key != '\b' && !navigation && !clipboard)
         Key = 0;
 }
