@@ -8,7 +8,7 @@ FUZZ_BUILD="${SUMARIO_FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
 
 PACKAGES=(
     cmake g++ make pkg-config
-    qt6-base-dev libgl-dev
+    qt6-base-dev libgl-dev qt6-translations-l10n
     libsqlite3-dev sqlite3
     unixodbc-dev unixodbc odbcinst libsqliteodbc
     libxlsxwriter-dev zlib1g-dev libharfbuzz-dev libdeflate-dev

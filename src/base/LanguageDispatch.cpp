@@ -24,6 +24,15 @@ void setMainLanguageDispatcher(LanguageDispatcher *dispatcher)
     mainDispatcher() = dispatcher;
 }
 
+QString translated(const QStringList &texts)
+{
+    const LanguageDispatcher *dispatcher = mainLanguageDispatcher();
+    const int language = dispatcher ? dispatcher->activeLanguage() : 1;
+    const bool known = language >= 1 && language <= WindowTranslation::kLanguageCount;
+    const qsizetype index = known && language <= texts.size() ? language - 1 : 0;
+    return texts.value(index);
+}
+
 // --- LanguageDispatcher ---
 
 LanguageDispatcher::LanguageDispatcher(QObject *parent) : QObject(parent) {}
@@ -45,6 +54,7 @@ void LanguageDispatcher::setActiveLanguage(int language)
     m_active = language;
     for (WindowTranslation *t : std::vector<WindowTranslation *>(m_links))
         t->setLanguage(language);
+    emit languageChanged(language);
 }
 
 void LanguageDispatcher::link(WindowTranslation *translation)
@@ -103,8 +113,14 @@ void WindowTranslation::addHint(QWidget *control, const QStringList &texts)
 void WindowTranslation::addProperty(QObject *control, const char *property,
                                     const QStringList &texts)
 {
-    m_entries.push_back(Entry{control, property, texts});
+    m_entries.push_back(Entry{control, property, texts, {}});
     apply(m_entries.back());
+}
+
+void WindowTranslation::addHandler(QObject *control, std::function<void(int)> apply)
+{
+    m_entries.push_back(Entry{control, {}, {}, std::move(apply)});
+    this->apply(m_entries.back());
 }
 
 void WindowTranslation::setLanguage(int language)
@@ -118,7 +134,9 @@ void WindowTranslation::setLanguage(int language)
 
 void WindowTranslation::apply(const Entry &entry) const
 {
-    if (entry.control && m_language <= entry.texts.size())
+    if (entry.control && entry.handler)
+        entry.handler(m_language);
+    else if (entry.control && m_language <= entry.texts.size())
         entry.control->setProperty(entry.property.constData(), entry.texts.at(m_language - 1));
 }
 

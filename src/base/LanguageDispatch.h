@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class QWidget;
@@ -25,6 +26,10 @@ public:
     int activeLanguage() const { return m_active; }
     void setActiveLanguage(int language);
 
+signals:
+    // After every setting, for what is translated outside the windows (the toolkit's texts).
+    void languageChanged(int language);
+
 private:
     friend class WindowTranslation;
     void link(WindowTranslation *translation);
@@ -37,6 +42,11 @@ private:
 // The dispatcher windows link their translation to: the shared data module's while it lives.
 LanguageDispatcher *mainLanguageDispatcher();
 void setMainLanguageDispatcher(LanguageDispatcher *dispatcher);
+
+// One of texts (Portuguese, Spanish, English) in the main dispatcher's language, for what is
+// worded when it is shown (messages, status texts); Portuguese without a dispatcher or when its
+// language is none of the three.
+QString translated(const QStringList &texts);
 
 // The captions and hints of one window in every language, owned by the window. It switches the
 // window's texts to languages 1 to 3 and ignores any other number.
@@ -55,6 +65,9 @@ public:
     void addCaption(QObject *control, const QStringList &texts);
     void addHint(QWidget *control, const QStringList &texts);
     void addProperty(QObject *control, const char *property, const QStringList &texts);
+    // For texts no property holds (the items of a list): apply gets the language, 1 to 3, now
+    // and at every switch while control lives.
+    void addHandler(QObject *control, std::function<void(int language)> apply);
 
     int language() const { return m_language; }
     void setLanguage(int language);
@@ -68,6 +81,7 @@ private:
         QPointer<QObject> control;
         QByteArray property;
         QStringList texts;
+        std::function<void(int)> handler;
     };
     void apply(const Entry &entry) const;
 

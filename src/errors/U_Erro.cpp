@@ -1,6 +1,7 @@
 #include "U_Erro.h"
 
 #include "U_ProcessarContabilizacaoInconsistencia.h"
+#include "base/LanguageDispatch.h"
 #include "db/Query.h"
 #include "forms/AppExceptions.h"
 #include "forms/Dialogs.h"
@@ -132,6 +133,17 @@ TF_Erro::TF_Erro(QWidget *owner) : TForm(owner)
     Fechar1->setShortcutContext(Qt::WidgetShortcut);
     setPopupMenu(Memo1, PopupMenu1);
 
+    siLang_F_Erro = new base::WindowTranslation(this, base::mainLanguageDispatcher());
+    siLang_F_Erro->setObjectName(QStringLiteral("siLang_F_Erro"));
+    siLang_F_Erro->addCaption(
+        this, {QStringLiteral("Mensagem"), QStringLiteral("Mensaje"), QStringLiteral("Message")});
+    siLang_F_Erro->addCaption(Copiarinformaestcnicas1,
+                              {QStringLiteral("Copiar informações técnicas"),
+                               QStringLiteral("Copiar información técnica"),
+                               QStringLiteral("Copy technical details")});
+    siLang_F_Erro->addCaption(
+        Fechar1, {QStringLiteral("Fechar"), QStringLiteral("Cerrar"), QStringLiteral("Close")});
+
     bindEvent(SpeedButton1, QStringLiteral("OnClick"), QStringLiteral("SpeedButton1Click"),
               [this](QObject *s) { SpeedButton1Click(s); });
     bindEvent(Copiarinformaestcnicas1, QStringLiteral("OnClick"),
@@ -245,6 +257,14 @@ void TF_Erro::Copiarinformaestcnicas1Click(QObject *)
     linhas << sMensagemTecnica.split(u'\n');
     QGuiApplication::clipboard()->setText(linhas.join(QStringLiteral("\r\n")) +
                                           QStringLiteral("\r\n"));
+}
+
+// Made at start-up, before the dispatcher that DBSync sets: the window takes its language
+// whenever it shows.
+void TF_Erro::showEvent(QShowEvent *event)
+{
+    siLang_F_Erro->setDispatcher(base::mainLanguageDispatcher());
+    forms::TForm::showEvent(event);
 }
 
 } // namespace errors

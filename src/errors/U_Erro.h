@@ -10,6 +10,10 @@ class QMenu;
 class QPlainTextEdit;
 class QToolButton;
 
+namespace base {
+class WindowTranslation;
+}
+
 namespace errors {
 
 // The plug-in's application-wide exception handler and the window that shows its result. The
@@ -44,12 +48,16 @@ public:
     void SpeedButton1Click(QObject *Sender);
     void Copiarinformaestcnicas1Click(QObject *Sender);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QString MensagemExibida(const QString &texto);
     void ProcessaInconsistencias();
     void Exibe(const QString &detalhes);
 
     QString sMensagemTecnica;
+    base::WindowTranslation *siLang_F_Erro = nullptr;
 };
 
 // The shared instance, created at start-up and freed by LibExit; nullptr outside that span.

@@ -1,14 +1,20 @@
 #include "U_ProcessarContabilizacaoInconsistencia.h"
 
 #include "base/FormatSettings.h"
+#include "base/LanguageDispatch.h"
 #include "forms/QueryModel.h"
 #include "forms/TableGrid.h"
 #include "plugin/U_QUELA.h"
 #include "report/DisplayFormat.h"
 #include "report/Element.h"
 
+#include <QHelpEvent>
+#include <QItemSelectionModel>
+#include <QPlainTextEdit>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <climits>
 
 namespace errors {
@@ -82,9 +88,17 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
                            QString::fromUtf8(c.caption), field, c.width);
     }
     cxGrid1->addFooterCount(QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("Total:,0"));
+    cxGrid1->view()->viewport()->installEventFilter(this);
+
+    Memo_Descricao = new QPlainTextEdit(this);
+    Memo_Descricao->setObjectName(QStringLiteral("Memo_Descricao"));
+    Memo_Descricao->setReadOnly(true);
+    Memo_Descricao->setFocusPolicy(Qt::ClickFocus);
+    Memo_Descricao->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 
     setClientSize(885, 560);
     buildReport();
+    addTranslations();
 
     bindEvent(this, QStringLiteral("OnCreate"), QStringLiteral("FormCreate"),
               [this](QObject *s) { FormCreate(s); });
@@ -134,7 +148,81 @@ QStringList TF_ProcessarContabilizacaoInconsistencia::Linhas() const
 void TF_ProcessarContabilizacaoInconsistencia::resizeEvent(QResizeEvent *event)
 {
     TF_Single_Form5::resizeEvent(event);
-    cxGrid1->setGeometry(clientRect());
+    QRect area = clientRect();
+    // Five lines of the description; the grid takes the rest.
+    const int memo = Memo_Descricao->fontMetrics().lineSpacing() * 5 + 10;
+    Memo_Descricao->setGeometry(area.left(), area.bottom() + 1 - memo, area.width(), memo);
+    area.setBottom(area.bottom() - memo);
+    cxGrid1->setGeometry(area);
+}
+
+QString TF_ProcessarContabilizacaoInconsistencia::descricaoCompleta(int row) const
+{
+    const QStringList names = Q_Inconsistencia.fieldNames();
+    for (int i = 0; i < names.size(); ++i) {
+        if (names[i].compare(QLatin1String("DESCRICAO_ERRO"), Qt::CaseInsensitive) == 0)
+            return forms::QueryModel::displayText(DS_Inconsistencia->value(row, i));
+    }
+    return {};
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::showDescricao()
+{
+    const QModelIndex current = cxGrid1->view()->currentIndex();
+    Memo_Descricao->setPlainText(current.isValid() ? descricaoCompleta(current.row()) : QString());
+}
+
+bool TF_ProcessarContabilizacaoInconsistencia::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && watched == cxGrid1->view()->viewport()) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex at = cxGrid1->view()->indexAt(help->pos());
+        if (at.isValid() && at.column() == cxGrid1->columnOf(QStringLiteral("DESCRICAO")))
+            QToolTip::showText(help->globalPos(), descricaoCompleta(at.row()),
+                               cxGrid1->view()->viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return TF_Single_Form5::eventFilter(watched, event);
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::addTranslations()
+{
+    auto *t = new base::WindowTranslation(this, base::mainLanguageDispatcher());
+    t->setObjectName(QStringLiteral("siLang_F_ProcessarContabilizacaoInconsistencia"));
+    t->addCaption(this, {QStringLiteral("Inconsistências Contábeis"),
+                         QStringLiteral("Inconsistencias Contables"),
+                         QStringLiteral("Accounting Inconsistencies")});
+    t->addCaption(B_Sair,
+                  {QStringLiteral("&Sair"), QStringLiteral("&Salir"), QStringLiteral("E&xit")});
+    t->addHint(B_Sair, {QStringLiteral("Fechar a tela"), QStringLiteral("Cierre la pantalla"),
+                        QStringLiteral("Close the screen")});
+    t->addCaption(B_Imprime, {QStringLiteral("&Imprime"), QStringLiteral("&Imprime"),
+                              QStringLiteral("&Print")});
+    t->addHint(B_Imprime,
+               {QStringLiteral("Imprimir o relatório"), QStringLiteral("Imprimir el informe"),
+                QStringLiteral("Print the report")});
+    static const struct
+    {
+        const char *field;
+        QStringList captions;
+    } columns[] = {
+        {"CODIGO_EMPRESA",
+         {QStringLiteral("Empresa"), QStringLiteral("Empresa"), QStringLiteral("Company")}},
+        {"DATA", {QStringLiteral("Data"), QStringLiteral("Fecha"), QStringLiteral("Date")}},
+        {"CHAVE", {QStringLiteral("Chave"), QStringLiteral("Clave"), QStringLiteral("Key")}},
+        {"ESPECIE", {QStringLiteral("Espécie"), QStringLiteral("Especie"), QStringLiteral("Kind")}},
+        {"DOCUMENTO",
+         {QStringLiteral("Documento"), QStringLiteral("Documento"), QStringLiteral("Document")}},
+        {"DESCRICAO",
+         {QStringLiteral("Descrição"), QStringLiteral("Descripción"),
+          QStringLiteral("Description")}},
+    };
+    t->addHandler(cxGrid1, [this](int language) {
+        for (const auto &c : columns)
+            cxGrid1->setCaption(QLatin1String(c.field), c.captions.value(language - 1));
+    });
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::FormCreate(QObject *Sender)
@@ -151,6 +239,13 @@ void TF_ProcessarContabilizacaoInconsistencia::FormCreate(QObject *Sender)
 void TF_ProcessarContabilizacaoInconsistencia::FormShow(QObject *Sender)
 {
     TF_Single_Form5::FormShow(Sender);
+    if (QItemSelectionModel *selection = cxGrid1->view()->selectionModel()) {
+        connect(selection, &QItemSelectionModel::currentRowChanged, this,
+                &TF_ProcessarContabilizacaoInconsistencia::showDescricao, Qt::UniqueConnection);
+    }
+    if (!cxGrid1->view()->currentIndex().isValid() && DS_Inconsistencia->rowCount() > 0)
+        cxGrid1->view()->setCurrentIndex(cxGrid1->view()->model()->index(0, 0));
+    showDescricao();
 }
 
 // The report engine shows its print dialog first; cancelling it prints nothing.
@@ -217,9 +312,12 @@ void TF_ProcessarContabilizacaoInconsistencia::buildReport()
     detail.setHeight(3.7);
     detail.addField(QStringLiteral("CODIGO_EMPRESA"), span(0.5, 11.6, 0, 8), kRegular8,
                     Align::Right);
-    detail.addField(QStringLiteral("DATA"), span(13.2, 30.2, 0, 8), kRegular8);
-    detail.addField(QStringLiteral("CHAVE"), span(31.0, 48.4, 0, 8), kRegular8, Align::Right);
-    detail.addField(QStringLiteral("ESPECIE"), span(49.2, 85.2, 0, 8), kRegular8);
+    // The day only: a time of day as well would run into the key.
+    detail.addField(QStringLiteral("DATA"), span(13.2, 30.2, 0, 8), kRegular8)
+        .setDisplayFormat(base::formatSettings().shortDateFormat);
+    // A gap of 2 mm between the key, set to the right, and the kind, as under their headings.
+    detail.addField(QStringLiteral("CHAVE"), span(31.0, 47.4, 0, 8), kRegular8, Align::Right);
+    detail.addField(QStringLiteral("ESPECIE"), span(49.5, 85.2, 0, 8), kRegular8);
     detail.addField(QStringLiteral("DOCUMENTO"), span(86.5, 107.2, 0, 8), kRegular8);
     detail.addMemo(QStringLiteral("DESCRICAO_ERRO"), span(108.0, 193.4, 0, 8), kRegular8);
 

@@ -5,6 +5,7 @@
 #include "report/Pipeline.h"
 #include "report/Report.h"
 
+class QPlainTextEdit;
 class QToolButton;
 
 namespace forms {
@@ -33,6 +34,9 @@ public:
     forms::TableGrid *cxGrid1 = nullptr;
     db::Query Q_Inconsistencia{QStringLiteral("Data_Base")};
     forms::QueryModel *DS_Inconsistencia = nullptr;
+    // The whole description of the current row, wrapped, under the grid (the grid's column is
+    // cut at 250 characters); the description cells show it as their hint too.
+    QPlainTextEdit *Memo_Descricao = nullptr;
 
     report::Report Relatorio;
     report::MemoryDataSource Q_RelatorioRows; // the rows the grid holds, read for each run
@@ -62,6 +66,11 @@ protected:
 
 private:
     void buildReport();
+    void addTranslations();
+    // The whole description of a row of the grid.
+    QString descricaoCompleta(int row) const;
+    void showDescricao();
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     QString sEmpresaContabil;
     QString sPeriodoContabil;

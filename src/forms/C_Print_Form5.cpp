@@ -31,9 +31,15 @@ TF_Print_Form5 *F_Print_Form5 = nullptr;
 
 namespace {
 
+QString informacao()
+{
+    return base::translated({QStringLiteral("Informação"), QStringLiteral("Información"),
+                             QStringLiteral("Information")});
+}
+
 void informa(const QString &texto)
 {
-    messageBox({QStringLiteral("Informação"), texto, QMessageBox::Information, QMessageBox::Ok});
+    messageBox({informacao(), texto, QMessageBox::Information, QMessageBox::Ok});
 }
 
 // Asks before an existing file is replaced; true to go on.
@@ -41,11 +47,17 @@ bool podeGravar(const QString &caminho)
 {
     if (!QFileInfo::exists(caminho))
         return true;
-    return messageBox({QStringLiteral("Aviso"),
-                       QStringLiteral("O Arquivo informado já existe. \n"
-                                      "Deseja sobrescrever o arquivo existente?"),
-                       QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No,
-                       QMessageBox::Yes}) == QMessageBox::Yes;
+    return messageBox(
+               {base::translated(
+                    {QStringLiteral("Aviso"), QStringLiteral("Aviso"), QStringLiteral("Notice")}),
+                base::translated({QStringLiteral("O Arquivo informado já existe. \n"
+                                                 "Deseja sobrescrever o arquivo existente?"),
+                                  QStringLiteral("El archivo informado ya existe. \n"
+                                                 "¿Desea sobrescribir el archivo existente?"),
+                                  QStringLiteral("The file given already exists. \n"
+                                                 "Do you want to overwrite it?")}),
+                QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes}) ==
+           QMessageBox::Yes;
 }
 
 // A field's value as text, as a grid shows it: numbers with the decimal separator in force.
@@ -301,16 +313,27 @@ void TF_Print_Form5::exportar_excel2(db::Query &Q_Registro, const QString &camin
         if (nobodyWatches())
             return;
         const auto resposta = messageBox(
-            {QStringLiteral(".:: Processo Concluído ::."),
-             QStringLiteral("Exportação concluída! \nDeseja visualizar a planilha?"),
+            {base::translated({QStringLiteral(".:: Processo Concluído ::."),
+                               QStringLiteral(".:: Proceso Concluido ::."),
+                               QStringLiteral(".:: Process Completed ::.")}),
+             base::translated(
+                 {QStringLiteral("Exportação concluída! \nDeseja visualizar a planilha?"),
+                  QStringLiteral("¡Exportación concluida! \n¿Desea ver la planilla?"),
+                  QStringLiteral("Export completed! \nDo you want to view the "
+                                 "spreadsheet?")}),
              QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes});
         if (resposta == QMessageBox::Yes)
             AbrePlanilha(XLS.fileName());
     } catch (...) {
-        MessageRequest falha{QStringLiteral("Informação"),
-                             QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta "
-                                            "instalado o programa: Office ou OpenOffice."),
-                             QMessageBox::Information, QMessageBox::Ok};
+        MessageRequest falha{
+            informacao(),
+            base::translated({QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta "
+                                             "instalado o programa: Office ou OpenOffice."),
+                              QStringLiteral("¡Error al Generar Archivo! Por favor verifique si "
+                                             "está instalado el programa: Office u OpenOffice."),
+                              QStringLiteral("Error Creating the File! Please check that Office "
+                                             "or OpenOffice is installed.")}),
+            QMessageBox::Information, QMessageBox::Ok};
         falha.detail = exceptionText(std::current_exception());
         // The office suite has nothing to do with a folder that is not there.
         const QDir pasta = QFileInfo(caminho).absoluteDir();
@@ -393,9 +416,17 @@ void TF_Print_Form5::AbrePlanilha(const QString &arquivo)
     } catch (...) {
     }
     runGuarded([] {
-        messageBox({QStringLiteral(".:: Advertência ::."),
-                    QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\n"
-                                   "Verifique se algum destes softwares estão instalado!"),
+        messageBox({base::translated({QStringLiteral(".:: Advertência ::."),
+                                      QStringLiteral(".:: Advertencia ::."),
+                                      QStringLiteral(".:: Warning ::.")}),
+                    base::translated(
+                        {QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o "
+                                        "OpenOffice.\nVerifique se algum destes softwares estão "
+                                        "instalado!"),
+                         QStringLiteral("No fue posible iniciar Microsoft Excel u OpenOffice.\n"
+                                        "¡Verifique si alguno de estos programas está instalado!"),
+                         QStringLiteral("Microsoft Excel or OpenOffice could not be started.\n"
+                                        "Check that one of them is installed!")}),
                     QMessageBox::Warning, QMessageBox::Ok});
     });
 }

@@ -98,6 +98,16 @@ void TableGrid::refresh()
         m_view->setCurrentIndex(m_captions->index(0, first));
 }
 
+void TableGrid::setCaption(const QString &fieldName, const QString &caption)
+{
+    for (Column &c : m_columns)
+        if (c.fieldName == fieldName)
+            c.caption = caption;
+    m_captions->captions.insert(fieldName, caption);
+    if (m_captions->columnCount() > 0)
+        emit m_captions->headerDataChanged(Qt::Horizontal, 0, m_captions->columnCount() - 1);
+}
+
 QString TableGrid::cellText(int row, const QString &fieldName) const
 {
     const int column = columnOf(fieldName);

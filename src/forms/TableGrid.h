@@ -29,6 +29,8 @@ public:
     void addColumn(const QString &name, const QString &caption, const QString &fieldName,
                    int width);
     int columnCount() const { return int(m_columns.size()); }
+    // Gives a described column another title (the same title in another language).
+    void setCaption(const QString &fieldName, const QString &caption);
     // The view's column showing a field, -1 for none.
     int columnOf(const QString &fieldName) const;
 

@@ -3,8 +3,8 @@
 #include "AppExceptions.h"
 #include "FindBox.h"
 #include "Toolbar.h"
-#include "controls/NumEdit.h"
 #include "base/LanguageDispatch.h"
+#include "controls/NumEdit.h"
 #include "report/BackgroundLayout.h"
 #include "report/PageViewer.h"
 #include "report/Report.h"
@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 #include <stdexcept>
 
@@ -26,15 +27,18 @@ namespace forms {
 TF_Preview *F_Preview = nullptr;
 
 namespace {
-const QStringList kZoomItems = {QStringLiteral("Largura da Página"),
-                                QStringLiteral("Página Inteira"),
-                                QStringLiteral("Tamanho Normal"),
-                                QStringLiteral("10%"),
-                                QStringLiteral("25%"),
-                                QStringLiteral("50%"),
-                                QStringLiteral("75%"),
-                                QStringLiteral("100%"),
-                                QStringLiteral("150%")};
+// The zoom list in each language; the percentages read the same in all of them.
+const QStringList kZoomItems[] = {
+    {QStringLiteral("Largura da Página"), QStringLiteral("Página Inteira"),
+     QStringLiteral("Tamanho Normal"), QStringLiteral("10%"), QStringLiteral("25%"),
+     QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"), QStringLiteral("150%")},
+    {QStringLiteral("Ancho de Página"), QStringLiteral("Página Entera"),
+     QStringLiteral("Tamaño Normal"), QStringLiteral("10%"), QStringLiteral("25%"),
+     QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"), QStringLiteral("150%")},
+    {QStringLiteral("Page Width"), QStringLiteral("Whole Page"), QStringLiteral("Normal Size"),
+     QStringLiteral("10%"), QStringLiteral("25%"), QStringLiteral("50%"), QStringLiteral("75%"),
+     QStringLiteral("100%"), QStringLiteral("150%")},
+};
 
 QToolButton *flatButton(QWidget *parent, const QString &name, const QString &hint, Glyph glyph)
 {
@@ -92,6 +96,42 @@ private:
     QMenu *m_menu;
 };
 
+// At the end of a page the wheel goes on to the next page, at its top, and at the top of a page
+// back to the previous one, at its bottom, as in document viewers; inside a page it scrolls.
+class WheelTurnsPages : public QObject
+{
+public:
+    WheelTurnsPages(report::PageViewer *viewer, QObject *parent) : QObject(parent), m_viewer(viewer)
+    {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::Wheel)
+            return false;
+        const int delta = static_cast<QWheelEvent *>(event)->angleDelta().y();
+        const int bottom = m_viewer->verticalRange() - m_viewer->visibleHeight();
+        const int page = m_viewer->absolutePageNo();
+        if (delta < 0 && m_viewer->verticalPosition() >= bottom) {
+            runGuarded([this] { m_viewer->nextPage(); });
+            if (m_viewer->absolutePageNo() != page)
+                m_viewer->setVerticalPosition(0);
+            return true;
+        }
+        if (delta > 0 && m_viewer->verticalPosition() == 0 && page > 1) {
+            runGuarded([this] { m_viewer->priorPage(); });
+            if (m_viewer->absolutePageNo() != page)
+                m_viewer->setVerticalPosition(m_viewer->verticalRange() -
+                                              m_viewer->visibleHeight());
+            return true;
+        }
+        return false;
+    }
+
+private:
+    report::PageViewer *m_viewer;
+};
+
 bool exactlyCtrl(Qt::KeyboardModifiers shift)
 {
     return (shift & ~Qt::KeypadModifier) == Qt::ControlModifier &&
@@ -118,6 +158,7 @@ TF_Preview::TF_Preview(QWidget *owner) : TForm(owner)
     ppViewer1->setDeadSpace(30);
     ppViewer1->setZoomSetting(report::PageViewer::ZoomSetting::PageWidth);
     ppViewer1->setFocusPolicy(Qt::NoFocus);
+    ppViewer1->viewport()->installEventFilter(new WheelTurnsPages(ppViewer1, ppViewer1));
     layout->addWidget(ppViewer1, 1);
 
     auto *Panel1 = new QWidget(this);
@@ -144,17 +185,15 @@ TF_Preview::TF_Preview(QWidget *owner) : TForm(owner)
         addAction(item);
         return item;
     };
-    QAction *Imprime1 = addItem(QStringLiteral("Imprime1"), QStringLiteral("Imprime"),
-                                QKeySequence(Qt::CTRL | Qt::Key_P));
+    Imprime1 = addItem(QStringLiteral("Imprime1"), QStringLiteral("Imprime"),
+                       QKeySequence(Qt::CTRL | Qt::Key_P));
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N1"));
-    QAction *Irparapgina1 =
-        addItem(QStringLiteral("Irparapgina1"), QStringLiteral("Ir para página ..."),
-                QKeySequence(Qt::CTRL | Qt::Key_G));
-    QAction *Zoom1 = addItem(QStringLiteral("Zoom1"), QStringLiteral("Zoom"),
-                             QKeySequence(Qt::CTRL | Qt::Key_Z));
+    Irparapgina1 = addItem(QStringLiteral("Irparapgina1"), QStringLiteral("Ir para página ..."),
+                           QKeySequence(Qt::CTRL | Qt::Key_G));
+    Zoom1 = addItem(QStringLiteral("Zoom1"), QStringLiteral("Zoom"),
+                    QKeySequence(Qt::CTRL | Qt::Key_Z));
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N3"));
-    QAction *Sair1 =
-        addItem(QStringLiteral("Sair1"), QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape));
+    Sair1 = addItem(QStringLiteral("Sair1"), QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape));
     NumEdit1->installEventFilter(new MenuShortcutsFirst(PopupMenu1, NumEdit1));
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
@@ -243,6 +282,7 @@ QWidget *TF_Preview::buildToolBar()
 
     QFrame *Panel2 = group(Panel4, QStringLiteral("Panel2"), QStringLiteral("Label2"),
                            QStringLiteral("Paginação"));
+    Label2 = Panel2->findChild<QLabel *>(QStringLiteral("Label2"));
     auto *pages = new QHBoxLayout;
     pages->setSpacing(1);
     SpeedButton3 = flatButton(Panel2, QStringLiteral("SpeedButton3"),
@@ -256,7 +296,11 @@ QWidget *TF_Preview::buildToolBar()
     NumEdit1->setDecimals(0);
     NumEdit1->setShowSeparator(true);
     NumEdit1->setValue(1);
-    NumEdit1->setFixedSize(48, 24);
+    // In a narrow window the page field gives up width before anything overlaps it.
+    NumEdit1->setFixedHeight(24);
+    NumEdit1->setMinimumWidth(30);
+    NumEdit1->setMaximumWidth(48);
+    NumEdit1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     QFont pageFont = NumEdit1->font();
     pageFont.setPointSize(10);
     pageFont.setBold(true);
@@ -274,17 +318,26 @@ QWidget *TF_Preview::buildToolBar()
 
     QFrame *Panel3 =
         group(Panel4, QStringLiteral("Panel3"), QStringLiteral("Label3"), QStringLiteral("Zoom"));
+    Label3 = Panel3->findChild<QLabel *>(QStringLiteral("Label3"));
     AdrockComboBox1 = new QComboBox(Panel3);
     AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
     AdrockComboBox1->setToolTip(QStringLiteral("Zoom"));
-    AdrockComboBox1->addItems(kZoomItems);
-    // At least the described width, and wide enough that every item reads in full.
-    AdrockComboBox1->setFixedWidth(std::max(124, AdrockComboBox1->sizeHint().width()));
+    AdrockComboBox1->addItems(kZoomItems[0]);
+    fitZoomList();
     Panel3->layout()->addWidget(AdrockComboBox1);
     groups->addWidget(Panel3);
     groups->addStretch(1);
     bar->addWidget(Panel4, 1);
     return ToolBar1;
+}
+
+// At least the described width, and wide enough that every item reads in full; in a narrow
+// window it gives up width before anything overlaps it.
+void TF_Preview::fitZoomList()
+{
+    AdrockComboBox1->setMinimumWidth(60);
+    AdrockComboBox1->setMaximumWidth(std::max(124, AdrockComboBox1->sizeHint().width()));
+    AdrockComboBox1->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
 void TF_Preview::Execute(report::Report &Report)
@@ -323,6 +376,8 @@ void TF_Preview::NumEdit1Exit(QObject *)
         throw std::runtime_error(
             QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
     ppViewer1->gotoPage(page);
+    // A number past the end shows the last page, and the field says which.
+    NumEdit1->setValue(ppViewer1->absolutePageNo());
 }
 
 void TF_Preview::NumEdit1KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift)
@@ -330,6 +385,12 @@ void TF_Preview::NumEdit1KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifier
     const bool atTop = ppViewer1->verticalPosition() == 0;
     const bool atBottom =
         ppViewer1->verticalPosition() == ppViewer1->verticalRange() - ppViewer1->visibleHeight();
+    // The field selects its text with Ctrl+A, so that the number typed next replaces it.
+    if (Key == Qt::Key_A && exactlyCtrl(Shift)) {
+        NumEdit1->selectAll();
+        Key = 0;
+        return;
+    }
     switch (Key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -401,19 +462,14 @@ void TF_Preview::scrollToBottom()
 void TF_Preview::AdrockComboBox1Change(QObject *)
 {
     using Zoom = report::PageViewer::ZoomSetting;
-    const QString chosen = AdrockComboBox1->currentText();
     static const int percentages[] = {0, 0, 100, 10, 25, 50, 75, 100, 150};
-    for (int i = 0; i < kZoomItems.size(); ++i) {
-        if (chosen != kZoomItems[i])
-            continue;
-        if (i == 0)
-            ppViewer1->setZoomSetting(Zoom::PageWidth);
-        else if (i == 1)
-            ppViewer1->setZoomSetting(Zoom::WholePage);
-        else
-            ppViewer1->setZoomPercentage(percentages[i]);
-        break;
-    }
+    const int i = AdrockComboBox1->currentIndex();
+    if (i == 0)
+        ppViewer1->setZoomSetting(Zoom::PageWidth);
+    else if (i == 1)
+        ppViewer1->setZoomSetting(Zoom::WholePage);
+    else if (i > 1 && i < int(std::size(percentages)))
+        ppViewer1->setZoomPercentage(percentages[i]);
     NumEdit1->setFocus();
 }
 
@@ -472,6 +528,49 @@ void TF_Preview::buildFindAndBackground(QVBoxLayout *layout)
                                QStringLiteral("Buscar un texto en el informe (Ctrl+F)"),
                                QStringLiteral("Find a text in the report (Ctrl+F)")});
     FindBox1->addTranslations(*siLang_F_Preview);
+    addTranslations();
+}
+
+void TF_Preview::addTranslations()
+{
+    base::WindowTranslation &t = *siLang_F_Preview;
+    t.addCaption(this, {QStringLiteral("Visualização"), QStringLiteral("Visualización"),
+                        QStringLiteral("Preview")});
+    t.addCaption(B_Sair,
+                 {QStringLiteral("&Sair"), QStringLiteral("&Salir"), QStringLiteral("E&xit")});
+    t.addHint(B_Sair, {QStringLiteral("Fechar a janela"), QStringLiteral("Cierre la ventana"),
+                       QStringLiteral("Close the window")});
+    t.addCaption(B_Imprime, {QStringLiteral("&Imprime"), QStringLiteral("&Imprime"),
+                             QStringLiteral("&Print")});
+    t.addHint(B_Imprime,
+              {QStringLiteral("Imprimir o relatório"), QStringLiteral("Imprimir el informe"),
+               QStringLiteral("Print the report")});
+    t.addCaption(Label2, {QStringLiteral("Paginação"), QStringLiteral("Paginación"),
+                          QStringLiteral("Pages")});
+    t.addHint(SpeedButton3, {QStringLiteral("Primeira página"), QStringLiteral("Primera página"),
+                             QStringLiteral("First page")});
+    t.addHint(SpeedButton4, {QStringLiteral("Página anterior"), QStringLiteral("Página anterior"),
+                             QStringLiteral("Previous page")});
+    t.addHint(NumEdit1, {QStringLiteral("Ir para a página ..."),
+                         QStringLiteral("Ir a la página ..."), QStringLiteral("Go to page ...")});
+    t.addHint(SpeedButton5, {QStringLiteral("Próxima página"), QStringLiteral("Página siguiente"),
+                             QStringLiteral("Next page")});
+    t.addHint(SpeedButton6, {QStringLiteral("Última página"), QStringLiteral("Última página"),
+                             QStringLiteral("Last page")});
+    t.addCaption(Label3, {QStringLiteral("Zoom"), QStringLiteral("Zoom"), QStringLiteral("Zoom")});
+    t.addCaption(Imprime1,
+                 {QStringLiteral("Imprime"), QStringLiteral("Imprime"), QStringLiteral("Print")});
+    t.addCaption(Irparapgina1,
+                 {QStringLiteral("Ir para página ..."), QStringLiteral("Ir a la página ..."),
+                  QStringLiteral("Go to page ...")});
+    t.addCaption(Sair1, {QStringLiteral("Sair"), QStringLiteral("Salir"), QStringLiteral("Exit")});
+    // The items change; the zoom chosen stays.
+    t.addHandler(AdrockComboBox1, [this](int language) {
+        const QSignalBlocker quiet(AdrockComboBox1);
+        for (int i = 0; i < AdrockComboBox1->count(); ++i)
+            AdrockComboBox1->setItemText(i, kZoomItems[language - 1].value(i));
+        fitZoomList();
+    });
 }
 
 } // namespace forms

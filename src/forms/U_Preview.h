@@ -2,6 +2,7 @@
 
 #include "Form.h"
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -48,6 +49,12 @@ public:
     report::PageViewer *ppViewer1 = nullptr;
     QLabel *L_Status = nullptr;
     QMenu *PopupMenu1 = nullptr;
+    QAction *Imprime1 = nullptr;
+    QAction *Irparapgina1 = nullptr;
+    QAction *Zoom1 = nullptr;
+    QAction *Sair1 = nullptr;
+    QLabel *Label2 = nullptr; // "Paginação"
+    QLabel *Label3 = nullptr; // "Zoom"
     // Finding a text in the pages, and the rest of the pages produced while the first is shown.
     QToolButton *B_Localiza = nullptr;
     FindBox *FindBox1 = nullptr;
@@ -68,6 +75,8 @@ public:
 private:
     QWidget *buildToolBar();
     void buildFindAndBackground(QVBoxLayout *layout);
+    void addTranslations();
+    void fitZoomList();
     void scrollBy(int steps);
     void scrollToTop();
     void scrollToBottom();

@@ -2,6 +2,7 @@
 
 #include "U_Datamodule_Library.h"
 #include "U_QUELA.h"
+#include "base/LanguageDispatch.h"
 #include "db/sqlite/AdoptedHandle.h"
 #include "errors/U_Erro.h"
 #include "forms/AppExceptions.h"
@@ -272,9 +273,14 @@ void ExibeSumarioInventarioFisico(TF_RSumarioInventarioFisico *form, bool modal)
         form->showModal();
     } else {
         forms::MessageRequest warning;
-        warning.caption = QStringLiteral(".:: Advertência ::.");
-        warning.text =
-            QStringLiteral("Data/hora do servidor é muito diferente do computador local.");
+        warning.caption = base::translated({QStringLiteral(".:: Advertência ::."),
+                                            QStringLiteral(".:: Advertencia ::."),
+                                            QStringLiteral(".:: Warning ::.")});
+        warning.text = base::translated(
+            {QStringLiteral("Data/hora do servidor é muito diferente do computador local."),
+             QStringLiteral("La fecha/hora del servidor es muy diferente de la computadora local."),
+             QStringLiteral(
+                 "The server's date/time is very different from the local computer's.")});
         warning.icon = QMessageBox::Warning;
         warning.buttons = QMessageBox::Ok;
         forms::messageBox(warning);

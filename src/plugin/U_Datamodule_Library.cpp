@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <algorithm>
 
 namespace plugin {
@@ -98,6 +99,8 @@ TDataModule_Library::TDataModule_Library(QObject *parent)
     Database1.afterConnect = [this](db::Database &sender) { Database1AfterConnect(sender); };
     // Windows created from now on link their translation to this dispatcher.
     base::setMainLanguageDispatcher(&siLangDispatcher_Main);
+    connect(&siLangDispatcher_Main, &base::LanguageDispatcher::languageChanged, this,
+            &TDataModule_Library::siLangDispatcher_MainLanguageChanged);
 }
 
 TDataModule_Library::~TDataModule_Library()
@@ -106,6 +109,7 @@ TDataModule_Library::~TDataModule_Library()
         DataModule_Library = nullptr;
     if (base::mainLanguageDispatcher() == &siLangDispatcher_Main)
         base::setMainLanguageDispatcher(nullptr);
+    QCoreApplication::removeTranslator(&qtTranslations);
 }
 
 void TDataModule_Library::create()
@@ -175,6 +179,26 @@ void TDataModule_Library::DataModuleCreate(QObject *)
     const int count = int(cxLocalizer.languages().size());
     cxLocalizer.setLanguageIndex(count > 1 ? 1 : count - 1);
     cxLocalizer.setActive(true);
+}
+
+void TDataModule_Library::siLangDispatcher_MainLanguageChanged(int language)
+{
+    // Numbers other than 1 to 3 leave every text as it is, the toolkit's too.
+    if (language < 1 || language > base::WindowTranslation::kLanguageCount ||
+        !QCoreApplication::instance())
+        return;
+    QCoreApplication::removeTranslator(&qtTranslations);
+    static const char *const files[] = {"qtbase_pt_BR", "qtbase_es", nullptr};
+    // Without the translation files installed the toolkit keeps its own English texts.
+    if (files[language - 1] &&
+        qtTranslations.load(QString::fromLatin1(files[language - 1]),
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTranslations);
+    // The translator installed last is asked first: the translation file's texts win.
+    if (cxLocalizer.active()) {
+        cxLocalizer.setActive(false);
+        cxLocalizer.setActive(true);
+    }
 }
 
 } // namespace plugin

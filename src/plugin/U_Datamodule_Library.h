@@ -5,6 +5,7 @@
 #include "db/Database.h"
 
 #include <QObject>
+#include <QTranslator>
 
 namespace plugin {
 
@@ -24,6 +25,9 @@ public:
     db::Database Database1;
     base::LanguageDispatcher siLangDispatcher_Main;
     ToolkitLocalizer cxLocalizer;
+    // The toolkit's own translation of its texts for the active language (none for English);
+    // cxLocalizer's texts, when it has them, go before these.
+    QTranslator qtTranslations;
 
     // Where DataModuleCreate looks for the toolkit's translation: "traducaodevexpress.ini" in the
     // folder of the process's executable (the host's, not the library's).
@@ -36,6 +40,7 @@ public:
     // Runs after the connection logged in by itself, never when it adopts the host's handle.
     void Database1AfterConnect(db::Database &Sender);
     void DataModuleCreate(QObject *Sender);
+    void siLangDispatcher_MainLanguageChanged(int language);
 };
 
 extern TDataModule_Library *DataModule_Library;

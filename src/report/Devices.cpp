@@ -5,6 +5,7 @@
 #include "PdfProgressDialog.h"
 #include "Report.h"
 #include "ReportError.h"
+#include "base/LanguageDispatch.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,11 +38,12 @@ PrintDialogFunction &printDialog()
 }
 
 // The progress window, where there is a window system and the report wants it.
-std::unique_ptr<PdfProgressDialog> progressWindow(const Report &report)
+std::unique_ptr<PdfProgressDialog> progressWindow(const Report &report, int first = 0,
+                                                  int last = INT_MAX, int copies = 1)
 {
     if (!report.showCancelDialog() || !qobject_cast<QApplication *>(QCoreApplication::instance()))
         return nullptr;
-    return std::make_unique<PdfProgressDialog>();
+    return std::make_unique<PdfProgressDialog>(report, first, last, copies);
 }
 
 QString expandFileName(QString fileName)
@@ -55,7 +57,10 @@ constexpr double kPointsPerMm = 72.0 / 25.4;
 
 QString cannotWrite(const QString &fileName)
 {
-    return QStringLiteral("Não foi possível gravar o arquivo %1.").arg(fileName);
+    return base::translated({QStringLiteral("Não foi possível gravar o arquivo %1."),
+                             QStringLiteral("No fue posible grabar el archivo %1."),
+                             QStringLiteral("The file %1 could not be written.")})
+        .arg(fileName);
 }
 
 // Qt's PDF engine sizes its pages in whole points, so the report's paper (841.50 x 595.50 pt for
@@ -186,7 +191,7 @@ bool printToPrinter(Report &report, PrintRun run)
         PdfDevice device(report);
         device.setPageRange(first, last);
         device.setCopies(printer.copyCount());
-        const auto window = progressWindow(report);
+        const auto window = progressWindow(report, first, last, printer.copyCount());
         if (window)
             device.setProgress(window->progress());
         device.write(printer.outputFileName());
@@ -196,9 +201,14 @@ bool printToPrinter(Report &report, PrintRun run)
     if (!painter.begin(&printer)) {
         const QString where =
             printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
-        throw ReportError(where.isEmpty()
-                              ? QStringLiteral("Nenhuma impressora disponível.")
-                              : QStringLiteral("Não foi possível imprimir em %1.").arg(where));
+        throw ReportError(
+            where.isEmpty() ? base::translated({QStringLiteral("Nenhuma impressora disponível."),
+                                                QStringLiteral("Ninguna impresora disponible."),
+                                                QStringLiteral("No printer available.")})
+                            : base::translated({QStringLiteral("Não foi possível imprimir em %1."),
+                                                QStringLiteral("No fue posible imprimir en %1."),
+                                                QStringLiteral("Could not print to %1.")})
+                                  .arg(where));
     }
     // Printers that cannot make copies themselves (a PDF file) get each copy painted.
     const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
@@ -215,7 +225,10 @@ bool writePdf(Report &report, const QString &fileName, PrintRun run,
               const std::function<bool(int pagesWritten)> &progress)
 {
     if (fileName.isEmpty())
-        throw ReportError(QStringLiteral("Não foi informado o arquivo PDF do relatório."));
+        throw ReportError(
+            base::translated({QStringLiteral("Não foi informado o arquivo PDF do relatório."),
+                              QStringLiteral("No se informó el archivo PDF del informe."),
+                              QStringLiteral("No PDF file was given for the report.")}));
     PdfDevice device(report);
     device.setProgress(progress);
     if (run == PrintRun::Cached)
@@ -237,7 +250,10 @@ bool writePdfFromWindow(Report &report, const QString &fileName, PrintRun run)
 void writePdfThroughQt(Report &report, const QString &fileName, PrintRun run)
 {
     if (fileName.isEmpty())
-        throw ReportError(QStringLiteral("Não foi informado o arquivo PDF do relatório."));
+        throw ReportError(
+            base::translated({QStringLiteral("Não foi informado o arquivo PDF do relatório."),
+                              QStringLiteral("No se informó el archivo PDF del informe."),
+                              QStringLiteral("No PDF file was given for the report.")}));
     if (run == PrintRun::Fresh)
         report.regenerate();
     // Produce the first page before touching the file, so a failing run leaves the old file.

@@ -1,5 +1,6 @@
 #include "SearchForm.h"
 
+#include "base/LanguageDispatch.h"
 #include "db/Query.h"
 #include "forms/DataGrid.h"
 #include "forms/QueryModel.h"
@@ -19,7 +20,26 @@
 
 namespace search {
 
-SearchForm::SearchForm(QWidget *owner) : TForm(owner) {}
+SearchForm::SearchForm(QWidget *owner) : TForm(owner)
+{
+    siLang = new base::WindowTranslation(this, base::mainLanguageDispatcher());
+    siLang->setObjectName(QStringLiteral("siLang"));
+    siLang->addCaption(this, {QStringLiteral("Pesquisa "), QStringLiteral("Búsqueda "),
+                              QStringLiteral("Search ")});
+}
+
+// The dialogs are made at start-up, before the dispatcher that DBSync sets; they take its
+// language whenever they show.
+void SearchForm::showEvent(QShowEvent *event)
+{
+    siLang->setDispatcher(base::mainLanguageDispatcher());
+    forms::TForm::showEvent(event);
+}
+
+QString SearchForm::operador(const QComboBox *operators)
+{
+    return operators->currentData().toString();
+}
 
 QHBoxLayout *SearchForm::buttonStrip(QVBoxLayout *layout)
 {
@@ -48,6 +68,8 @@ void SearchForm::okCancelButtons(QWidget *toolBar, QToolButton *&ok, QToolButton
                     style()->standardIcon(QStyle::SP_DialogOkButton));
     cancel = toolButton(toolBar, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"),
                         style()->standardIcon(QStyle::SP_DialogCancelButton));
+    siLang->addCaption(cancel, {QStringLiteral("&Cancela"), QStringLiteral("&Cancelar"),
+                                QStringLiteral("&Cancel")});
 }
 
 QMenu *SearchForm::listMenu(const QString &searchCaption, QAction *&search, QAction *&ok,
@@ -59,6 +81,9 @@ QMenu *SearchForm::listMenu(const QString &searchCaption, QAction *&search, QAct
     menu->addSeparator();
     ok = menuItem(menu, QStringLiteral("OK1"), QStringLiteral("OK"), Qt::Key_Return);
     cancel = menuItem(menu, QStringLiteral("Cancela1"), QStringLiteral("Cancela"), Qt::Key_Escape);
+    siLang->addCaption(search, searchTexts(searchCaption));
+    siLang->addCaption(
+        cancel, {QStringLiteral("Cancela"), QStringLiteral("Cancelar"), QStringLiteral("Cancel")});
     return menu;
 }
 
@@ -72,12 +97,28 @@ QAction *SearchForm::menuItem(QMenu *menu, const QString &name, const QString &c
     return action;
 }
 
+QStringList SearchForm::searchTexts(const QString &caption)
+{
+    static const QStringList texts[] = {
+        {QStringLiteral("&Pesquisar"), QStringLiteral("&Buscar"), QStringLiteral("&Search")},
+        {QStringLiteral("&Localizar"), QStringLiteral("&Localizar"), QStringLiteral("&Find")},
+        {QStringLiteral("Localizar"), QStringLiteral("Localizar"), QStringLiteral("Find")},
+    };
+    for (const QStringList &t : texts)
+        if (t.first() == caption)
+            return t;
+    return QStringList(3, caption);
+}
+
 SearchForm::WordPanel SearchForm::wordPanel(QWidget *parent, OperatorOrder order)
 {
-    QStringList operators{
-        QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
-        QStringLiteral("="),        QStringLiteral("<"),          QStringLiteral("<="),
-        QStringLiteral(">"),        QStringLiteral(">="),         QStringLiteral("<>")};
+    // The statement is built from the Portuguese operator, kept beside each item's caption.
+    QList<QStringList> operators{
+        {QStringLiteral("Iniciado"), QStringLiteral("Iniciado"), QStringLiteral("Starts with")},
+        {QStringLiteral("Finalizado"), QStringLiteral("Finalizado"), QStringLiteral("Ends with")},
+        {QStringLiteral("Contendo"), QStringLiteral("Conteniendo"), QStringLiteral("Contains")}};
+    for (const char *sign : {"=", "<", "<=", ">", ">=", "<>"})
+        operators.append(QStringList(3, QString::fromLatin1(sign)));
     if (order == OperatorOrder::ContendoFirst)
         operators.move(2, 0);
     WordPanel p;
@@ -89,7 +130,12 @@ SearchForm::WordPanel SearchForm::wordPanel(QWidget *parent, OperatorOrder order
     p.fields->setObjectName(QStringLiteral("ComboBox1"));
     p.operators = new QComboBox(p.panel);
     p.operators->setObjectName(QStringLiteral("ComboBox2"));
-    p.operators->addItems(operators);
+    for (const QStringList &o : operators)
+        p.operators->addItem(o.first(), o.first());
+    siLang->addHandler(p.operators, [list = p.operators, operators](int language) {
+        for (int i = 0; i < list->count(); ++i)
+            list->setItemText(i, operators[i].value(language - 1));
+    });
     p.word = new QLineEdit(p.panel);
     p.word->setObjectName(QStringLiteral("Word_Search"));
     p.upper = new QRadioButton(QStringLiteral("&Maiúsculas"), p.panel);
@@ -99,6 +145,12 @@ SearchForm::WordPanel SearchForm::wordPanel(QWidget *parent, OperatorOrder order
     p.lower->setObjectName(QStringLiteral("RadioMinuscula"));
     p.identical = new QRadioButton(QStringLiteral("&Idêntico"), p.panel);
     p.identical->setObjectName(QStringLiteral("RadioIdentico"));
+    siLang->addCaption(p.upper, {QStringLiteral("&Maiúsculas"), QStringLiteral("&Mayúsculas"),
+                                 QStringLiteral("&Upper case")});
+    siLang->addCaption(p.lower, {QStringLiteral("Mi&núsculas"), QStringLiteral("Mi&núsculas"),
+                                 QStringLiteral("&Lower case")});
+    siLang->addCaption(p.identical, {QStringLiteral("&Idêntico"), QStringLiteral("&Idéntico"),
+                                     QStringLiteral("&Exact")});
     p.layout->addWidget(p.fields, 0, 0);
     p.layout->addWidget(p.operators, 0, 1);
     p.layout->addWidget(p.word, 0, 2);

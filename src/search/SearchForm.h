@@ -16,6 +16,10 @@ class QRadioButton;
 class QToolButton;
 class QVBoxLayout;
 
+namespace base {
+class WindowTranslation;
+}
+
 namespace db {
 class Query;
 }
@@ -65,6 +69,15 @@ protected:
     static QAction *menuItem(QMenu *menu, const QString &name, const QString &caption, Qt::Key key);
     WordPanel wordPanel(QWidget *parent, OperatorOrder order);
     static CaseRule caseRule(const WordPanel &panel);
+    // The operator chosen, as the statement takes it (in Portuguese whatever the language).
+    static QString operador(const QComboBox *operators);
+    // A search caption ("&Pesquisar", "&Localizar") in the three languages.
+    static QStringList searchTexts(const QString &caption);
+
+    void showEvent(QShowEvent *event) override;
+
+    // The dialog's texts in every language; the dialogs add theirs.
+    base::WindowTranslation *siLang = nullptr;
 
     // The menu pops up over area on a right click on control; its shortcuts work while the
     // focus is in control or inside it. Call watchKeys() once every control exists.

@@ -1,4 +1,5 @@
 #include "U_PesquisaGlobal.h"
+#include "base/LanguageDispatch.h"
 
 #include "base/WaitCursor.h"
 #include "forms/AppExceptions.h"
@@ -105,6 +106,31 @@ void TF_PesquisaGlobal::buildControls()
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
     Pesquisar2 = menuItem(PopupMenu2, QStringLiteral("Pesquisar2"), QStringLiteral("&Localizar"),
                           Qt::Key_Return);
+    siLang->addCaption(Pesquisar2, searchTexts(Pesquisar2->text()));
+    siLang->addCaption(B_Pesquisa, searchTexts(B_Pesquisa->text()));
+    siLang->addCaption(Label1,
+                       {QStringLiteral("Modo de Pesquisa:"), QStringLiteral("Modo de Búsqueda:"),
+                        QStringLiteral("Search Mode:")});
+    siLang->addCaption(RadioButton1, {QStringLiteral("Conteúdo"), QStringLiteral("Contenido"),
+                                      QStringLiteral("Contents")});
+    siLang->addHint(RadioButton1,
+                    {QStringLiteral("Considera o conteúdo do campo para executar a pesquisa"),
+                     QStringLiteral("Considera el contenido del campo para ejecutar la búsqueda"),
+                     QStringLiteral("Searches the whole field")});
+    siLang->addCaption(RadioButton2,
+                       {QStringLiteral("Iniciado por"), QStringLiteral("Iniciado por"),
+                        QStringLiteral("Starts with")});
+    siLang->addHint(RadioButton2,
+                    {QStringLiteral("Considera o início do campo para executar a pesquisa"),
+                     QStringLiteral("Considera el inicio del campo para ejecutar la búsqueda"),
+                     QStringLiteral("Searches the start of the field")});
+    siLang->addCaption(RadioButton3,
+                       {QStringLiteral("Finalizado por"), QStringLiteral("Finalizado por"),
+                        QStringLiteral("Ends with")});
+    siLang->addHint(RadioButton3,
+                    {QStringLiteral("Considera o final do campo para executar a pesquisa"),
+                     QStringLiteral("Considera el final del campo para ejecutar la búsqueda"),
+                     QStringLiteral("Searches the end of the field")});
 
     attachMenu(DBGrid1, DBGrid1->viewport(), PopupMenu1);
     attachMenu(Panel1, Panel1, PopupMenu2);
@@ -290,7 +316,11 @@ void OrdenaPorColuna(forms::DataGrid &Grid, const QString &Column)
         query->close();
         openList(*query, &Grid);
     } catch (...) {
-        forms::messageBox({QStringLiteral("Erro"), QStringLiteral("Erro no filtro!"),
+        forms::messageBox({base::translated({QStringLiteral("Erro"), QStringLiteral("Error"),
+                                             QStringLiteral("Error")}),
+                           base::translated({QStringLiteral("Erro no filtro!"),
+                                             QStringLiteral("¡Error en el filtro!"),
+                                             QStringLiteral("Error in the filter!")}),
                            QMessageBox::Critical, QMessageBox::Ok});
         query->sql().clear();
         for (const QString &line : before)

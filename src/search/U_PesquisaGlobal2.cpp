@@ -1,4 +1,5 @@
 #include "U_PesquisaGlobal2.h"
+#include "base/LanguageDispatch.h"
 
 #include "base/WaitCursor.h"
 #include "forms/AppExceptions.h"
@@ -82,6 +83,8 @@ void TF_PesquisaGlobal2::buildControls()
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
     Localizar1 = menuItem(PopupMenu2, QStringLiteral("Localizar1"), QStringLiteral("&Localizar"),
                           Qt::Key_Return);
+    siLang->addCaption(Localizar1, searchTexts(Localizar1->text()));
+    siLang->addCaption(B_Pesquisa, searchTexts(B_Pesquisa->text()));
 
     // Enter anywhere in the search panel searches; elsewhere it confirms.
     attachMenu(this, this, PopupMenu1);
@@ -162,7 +165,7 @@ QString TF_PesquisaGlobal2::Predicado(const QString &operador, const QString &va
 void TF_PesquisaGlobal2::B_PesquisaClick(QObject *)
 {
     const base::WaitCursor wait;
-    setWhereLine(Query.sql(), whereLine(ComboBox1->currentText(), ComboBox2->currentText(),
+    setWhereLine(Query.sql(), whereLine(ComboBox1->currentText(), operador(ComboBox2),
                                         Word_Search->text(), caseRule(m_panel)));
     openList(Query, DBGrid1);
 }

@@ -1,4 +1,5 @@
 #include "U_PesquisaGlobal5.h"
+#include "base/LanguageDispatch.h"
 
 #include "base/WaitCursor.h"
 #include "forms/AppExceptions.h"
@@ -49,6 +50,10 @@ void TF_PesquisaGlobal5::buildControls()
                             forms::glyphIcon(forms::Glyph::Search));
     B_Localiza->setToolTip(QStringLiteral("Localiza um registro"));
     B_Localiza->setEnabled(false);
+    siLang->addCaption(B_Localiza, searchTexts(B_Localiza->text()));
+    siLang->addHint(B_Localiza,
+                    {QStringLiteral("Localiza um registro"), QStringLiteral("Busca un registro"),
+                     QStringLiteral("Finds a record")});
     buttons->addWidget(B_OK);
     buttons->addWidget(B_Cancela);
     buttons->addWidget(B_Localiza);
@@ -76,6 +81,7 @@ void TF_PesquisaGlobal5::buildControls()
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
     Localizar1 = menuItem(PopupMenu2, QStringLiteral("Localizar1"), QStringLiteral("Localizar"),
                           Qt::Key_Return);
+    siLang->addCaption(Localizar1, searchTexts(Localizar1->text()));
 
     // Controls without a menu of their own pass a right click on to the form's.
     attachMenu(this, this, PopupMenu1);
@@ -229,7 +235,7 @@ void TF_PesquisaGlobal5::B_LocalizaClick(QObject *)
 {
     {
         const base::WaitCursor wait;
-        setWhereLine(Query.sql(), whereLine(ComboBox1->currentText(), ComboBox2->currentText(),
+        setWhereLine(Query.sql(), whereLine(ComboBox1->currentText(), operador(ComboBox2),
                                             Word_Search->text(), caseRule(m_panel)));
         openQuery();
     }

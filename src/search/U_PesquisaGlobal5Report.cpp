@@ -1,4 +1,5 @@
 #include "U_PesquisaGlobal5Report.h"
+#include "base/LanguageDispatch.h"
 
 #include "base/WaitCursor.h"
 #include "db/DbError.h"
@@ -69,6 +70,10 @@ void TF_PesquisaGlobal5Report::buildControls()
                             forms::glyphIcon(forms::Glyph::Search));
     B_Localiza->setToolTip(QStringLiteral("Localiza um registro"));
     B_Localiza->setEnabled(false);
+    siLang->addCaption(B_Localiza, searchTexts(B_Localiza->text()));
+    siLang->addHint(B_Localiza,
+                    {QStringLiteral("Localiza um registro"), QStringLiteral("Busca un registro"),
+                     QStringLiteral("Finds a record")});
     buttons->addWidget(B_OK);
     buttons->addWidget(B_Cancela);
     buttons->addWidget(B_Localiza);
@@ -153,6 +158,20 @@ void TF_PesquisaGlobal5Report::buildControls()
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
     Localizar1 = menuItem(PopupMenu2, QStringLiteral("Localizar1"), QStringLiteral("Localizar"),
                           Qt::Key_Return);
+    siLang->addCaption(Localizar1, searchTexts(Localizar1->text()));
+    siLang->addCaption(
+        chkAtivos, {QStringLiteral("Ativos"), QStringLiteral("Activos"), QStringLiteral("Active")});
+    siLang->addCaption(chkInativos, {QStringLiteral("Inativos"), QStringLiteral("Inactivos"),
+                                     QStringLiteral("Inactive")});
+    siLang->addHint(b_SelecionarTodos,
+                    {QStringLiteral("Selecionar Todos"), QStringLiteral("Seleccionar Todos"),
+                     QStringLiteral("Select All")});
+    siLang->addHint(b_DesmarcarTodos,
+                    {QStringLiteral("Desmarcar Todos"), QStringLiteral("Desmarcar Todos"),
+                     QStringLiteral("Clear All")});
+    siLang->addHint(b_InverterSelecao,
+                    {QStringLiteral("Inverter Seleção"), QStringLiteral("Invertir Selección"),
+                     QStringLiteral("Invert Selection")});
 
     attachMenu(this, this, PopupMenu1);
     attachMenu(cxGrid1, cxGrid1->viewport(), PopupMenu1);
@@ -379,9 +398,14 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick(QObject *)
 {
     const bool status = !pnlAtivo->isHidden();
     if (status && !chkAtivos->isChecked() && !chkInativos->isChecked()) {
-        forms::messageBox({QStringLiteral("Informação"),
-                           QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"),
-                           QMessageBox::Information, QMessageBox::Ok});
+        forms::messageBox(
+            {base::translated({QStringLiteral("Informação"), QStringLiteral("Información"),
+                               QStringLiteral("Information")}),
+             base::translated(
+                 {QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"),
+                  QStringLiteral("¡Informe una de las situaciones, \"Activo\" o \"Inactivo\"!"),
+                  QStringLiteral("Choose one of the states, \"Active\" or \"Inactive\"!")}),
+             QMessageBox::Information, QMessageBox::Ok});
         forms::Abort();
     }
     {
@@ -389,7 +413,7 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick(QObject *)
         // A new search starts from the caller's statement: every tick goes.
         Query.close();
         buildReportStatement(Query.sql(), parametrosPesquisa.Sql);
-        setWhereLine(Query.sql(), whereLine(ComboBox1->currentText(), ComboBox2->currentText(),
+        setWhereLine(Query.sql(), whereLine(ComboBox1->currentText(), operador(ComboBox2),
                                             Word_Search->text(), caseRule(m_panel)));
         if (status) {
             const QString flag = parametrosPesquisa.nomeCampoAtivo;

@@ -118,7 +118,7 @@ struct TypingRow
     QString expected; // starting from "12" with the cursor at the end
 };
 
-TEST_F(InventoryFormTest, InventoryEditTakesDigitsAndBackspaceOnly)
+TEST_F(InventoryFormTest, InventoryEditTakesDigitsBackspaceAndClipboardKeys)
 {
     QApplication::clipboard()->setText(QStringLiteral("999"));
     const Qt::KeyboardModifiers none = Qt::NoModifier;
@@ -137,8 +137,14 @@ TEST_F(InventoryFormTest, InventoryEditTakesDigitsAndBackspaceOnly)
         {"Backspace deletes", {{Qt::Key_Backspace, none, "\b"}}, "1"},
         {"Ctrl+V with the control character X11 sends",
          {{Qt::Key_V, Qt::ControlModifier, "\x16"}},
-         "12"},
-        {"Ctrl+V with the letter", {{Qt::Key_V, Qt::ControlModifier, "v"}}, "12"},
+         "12999"},
+        {"Ctrl+V with the letter", {{Qt::Key_V, Qt::ControlModifier, "v"}}, "12999"},
+        {"Ctrl+A selects, a digit replaces",
+         {{Qt::Key_A, Qt::ControlModifier, "\x01"}, {Qt::Key_7, none, "7"}},
+         "7"},
+        {"Ctrl+X cuts",
+         {{Qt::Key_A, Qt::ControlModifier, "\x01"}, {Qt::Key_X, Qt::ControlModifier, "\x18"}},
+         ""},
         {"Delete still deletes", {{Qt::Key_Home, none, ""}, {Qt::Key_Delete, none, "\x7f"}}, "2"},
     };
     for (const TypingRow &row : rows) {
@@ -154,9 +160,10 @@ TEST_F(InventoryFormTest, InventoryEditTakesDigitsAndBackspaceOnly)
         EXPECT_EQ(form->edtInventario->text(), row.expected);
     }
     // The toolkit's own Ctrl+V, shortcut handling included.
+    QApplication::clipboard()->setText(QStringLiteral("999"));
     form->edtInventario->setText(QStringLiteral("12"));
     QTest::keyClick(form->edtInventario, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(form->edtInventario->text(), QStringLiteral("12"));
+    EXPECT_EQ(form->edtInventario->text(), QStringLiteral("12999"));
     // Tab is no character: it still leaves the edit.
     QTest::keyClick(form->edtInventario, Qt::Key_Tab);
     EXPECT_FALSE(form->edtInventario->hasFocus());

@@ -230,6 +230,47 @@ TEST_F(ModuleTest, RoleErrorTextNeverCarriesThePassword)
     }
 }
 
+// The toolkit's own texts follow the language from Qt's translations; the translation file's
+// texts, where it has them, win in every language.
+TEST_F(ModuleTest, ToolkitTextsFollowTheLanguageAndTheFileWins)
+{
+    const auto toolkit = [](const char *context, const char *text) {
+        return QCoreApplication::translate(context, text);
+    };
+    const struct
+    {
+        int language;
+        const char *cancel; // QPlatformTheme, not in the file
+        const char *copy;   // QLineEdit, in the file when there is one
+    } cases[] = {
+        {2, "Cancelar", "&Copiar"},
+        {3, "Cancel", "&Copy"},
+        {1, "Cancelar", "&Copiar"},
+        {9, "Cancelar", "&Copiar"}, // no language: the texts stay
+    };
+    for (const bool withFile : {false, true}) {
+        SCOPED_TRACE(withFile ? "with the file" : "without the file");
+        TDataModule_Library created;
+        created.translationFile =
+            testsupport::tempDir() + QStringLiteral("/traducaodevexpress.ini");
+        if (withFile) {
+            QFile file(created.translationFile);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("[English]\n[Mine]\nQLineEdit|&Copy=C&opiar daqui\n");
+        }
+        created.create();
+        for (const auto &c : cases) {
+            created.siLangDispatcher_Main.setActiveLanguage(c.language);
+            EXPECT_EQ(toolkit("QPlatformTheme", "Cancel"), QString::fromUtf8(c.cancel))
+                << c.language;
+            EXPECT_EQ(toolkit("QLineEdit", "&Copy"),
+                      withFile ? QStringLiteral("C&opiar daqui") : QString::fromUtf8(c.copy))
+                << c.language;
+        }
+    }
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+}
+
 TEST_F(ModuleTest, ToolkitTranslationFile)
 {
     const QString header = QStringLiteral("; toolkit texts\n");

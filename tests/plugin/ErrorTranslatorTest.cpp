@@ -17,6 +17,7 @@
 #include <QDate>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -203,6 +204,51 @@ TEST_F(TranslatorTest, AccountingPathListsTheRecordedRowsThenClearsThem)
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n"
                                              << text.toStdString();
     EXPECT_TRUE(testsupport::pdfProblems(printed).isEmpty());
+}
+
+// Where each word of a PDF's first page starts and ends, in points, as pdftotext reads it.
+QHash<QString, std::pair<double, double>> wordSpans(const QString &pdf)
+{
+    const testsupport::ToolRun run =
+        testsupport::runTool(QStringLiteral("pdftotext"),
+                             {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                              QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+    QHash<QString, std::pair<double, double>> spans;
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\"[^>]*>([^<]*)<"));
+    for (auto m = word.globalMatch(run.output); m.hasNext();) {
+        const QRegularExpressionMatch w = m.next();
+        spans.insert(w.captured(3), {w.captured(1).toDouble(), w.captured(2).toDouble()});
+    }
+    return spans;
+}
+
+// On the printed listing a six-figure key, set to the right of its column, stands apart from
+// the date before it and the kind after it.
+TEST_F(TranslatorTest, PrintedKeyAndKindStandApart)
+{
+    host.exec(QStringLiteral("INSERT INTO QUELA_FIS__INCONSISTENCIA_PENDENTE VALUES"
+                             " (1, 45352.5, 184230, 'Ajuste Inventário', 'INV 6', 'Sem conta')"));
+    const QString printed = testsupport::tempDir() + QStringLiteral("/chave.pdf");
+    onListing = [&](TF_ProcessarContabilizacaoInconsistencia &listing) {
+        listing.Relatorio.setDeviceType(report::Device::PDFFile);
+        listing.Relatorio.setOutputFileName(printed);
+        listing.Relatorio.setShowCancelDialog(false);
+        listing.Relatorio.print();
+    };
+    fail(QStringLiteral("ORA-20010: erro ao contabilizar\nORA-06512: CTB_ONLINE linha 2"));
+    const QString text = testsupport::pdfText(printed);
+    const auto spans = wordSpans(printed);
+    // The date, the key and the kind, each a word of its own with room between them.
+    const QStringList words{QStringLiteral("01/03/2024"), QStringLiteral("184230"),
+                            QStringLiteral("Ajuste")};
+    for (const QString &w : words)
+        ASSERT_TRUE(spans.contains(w))
+            << w.toStdString() << "\n"
+            << text.toStdString() << QStringList(spans.keys()).join(u'|').toStdString();
+    for (int i = 1; i < words.size(); ++i)
+        EXPECT_GE(spans[words[i]].first - spans[words[i - 1]].second, 4.5) // 1.6 mm
+            << words[i - 1].toStdString() << " and " << words[i].toStdString();
 }
 
 TEST_F(TranslatorTest, AccountingPathWithoutRowsShowsNothingAndStillClears)

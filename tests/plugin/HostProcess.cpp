@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "hostdb/SampleData.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -63,7 +64,8 @@ void HostUnderXvfb::SetUp()
 }
 
 ProcessResult HostUnderXvfb::runUnderXvfb(const QStringList &hostArguments,
-                                          const QStringList &steps)
+                                          const QStringList &steps,
+                                          const QProcessEnvironment &extra)
 {
     QStringList arguments{
         QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
@@ -71,7 +73,71 @@ ProcessResult HostUnderXvfb::runUnderXvfb(const QStringList &hostArguments,
     arguments += hostArguments;
     arguments += QStringLiteral("--");
     arguments += steps;
-    return runProcess(QStringLiteral("xvfb-run"), arguments);
+    return runProcess(QStringLiteral("xvfb-run"), arguments, extra);
+}
+
+void ProbedHost::SetUp()
+{
+    HostUnderXvfb::SetUp();
+#ifdef __SANITIZE_ADDRESS__
+    // A library preloaded ahead of the sanitizer's runtime stops the sanitized host at start.
+    GTEST_SKIP() << "the widget probe is not preloaded into a sanitized host";
+#endif
+    m_dir = testsupport::tempDir();
+}
+
+ProcessResult ProbedHost::runProbed(const QStringList &hostArguments, const QStringList &steps)
+{
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("E2E_PRELOAD"),
+               testsupport::buildDir() + QStringLiteral("/tests/libsumario_widget_probe.so"));
+    env.insert(QStringLiteral("SUMARIO_PROBE_DIR"), m_dir);
+    return runUnderXvfb(hostArguments, steps, env);
+}
+
+QString ProbedHost::textsFile(const QString &name) const
+{
+    return m_dir + u'/' + name + QStringLiteral(".txt");
+}
+
+QList<ProbedText> ProbedHost::texts(const QString &name) const
+{
+    QList<ProbedText> dump;
+    QFile file(textsFile(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return dump;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    for (const QString &line : lines) {
+        const QStringList f = line.split(u'\t');
+        if (f.size() != 6)
+            continue;
+        const QStringList xywh = f[3].split(u',');
+        QString text = f[5];
+        text.replace(QStringLiteral("\\n"), QStringLiteral("\n"))
+            .replace(QStringLiteral("\\t"), QStringLiteral("\t"))
+            .replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+        dump.append({f[0], f[1], f[2],
+                     QRect(xywh.value(0).toInt(), xywh.value(1).toInt(), xywh.value(2).toInt(),
+                           xywh.value(3).toInt()),
+                     f[4], text});
+    }
+    return dump;
+}
+
+QString textOf(const QList<ProbedText> &dump, const QString &object, const QString &kind)
+{
+    for (const ProbedText &t : dump)
+        if (t.object == object && t.kind == kind)
+            return t.text;
+    return {};
+}
+
+QRect placeOf(const QList<ProbedText> &dump, const QString &object)
+{
+    for (const ProbedText &t : dump)
+        if (t.object == object)
+            return t.place;
+    return {};
 }
 
 } // namespace hostprocess

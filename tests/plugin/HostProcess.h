@@ -2,7 +2,9 @@
 
 #include "hostdb/SampleData.h"
 
+#include <QList>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -37,7 +39,37 @@ class HostUnderXvfb : public ::testing::Test
 {
 protected:
     void SetUp() override;
-    ProcessResult runUnderXvfb(const QStringList &hostArguments, const QStringList &steps);
+    ProcessResult runUnderXvfb(const QStringList &hostArguments, const QStringList &steps,
+                               const QProcessEnvironment &extra = {});
+};
+
+// The lines the widget probe wrote for one visible widget (see tests/common/WidgetProbe.cpp).
+struct ProbedText
+{
+    QString window;
+    QString object;
+    QString className;
+    QRect place;
+    QString kind;
+    QString text;
+};
+
+// The text one object shows, of the given kind, in a dump; where it stands on the screen.
+QString textOf(const QList<ProbedText> &dump, const QString &object,
+               const QString &kind = QStringLiteral("text"));
+QRect placeOf(const QList<ProbedText> &dump, const QString &object);
+
+// Runs the host under Xvfb with the widget probe preloaded: a "texts:NAME" step writes what the
+// windows show then, read back with texts(NAME).
+class ProbedHost : public HostUnderXvfb
+{
+protected:
+    void SetUp() override;
+    ProcessResult runProbed(const QStringList &hostArguments, const QStringList &steps);
+    QString textsFile(const QString &name) const;
+    QList<ProbedText> texts(const QString &name) const;
+
+    QString m_dir;
 };
 
 } // namespace hostprocess

@@ -87,3 +87,35 @@ TEST(LanguageDispatch, EitherSideMayGoFirst)
 }
 
 } // namespace
+
+namespace {
+
+// A text worded when shown follows the main dispatcher; a number that is no language, or no
+// dispatcher at all, gives the Portuguese text. Lists follow through their handler, which gets
+// only the three languages.
+TEST(LanguageDispatch, TextsWordedWhenShownAndListsFollowTheDispatcher)
+{
+    const QStringList texts{"Fechar", "Cerrar", "Close"};
+    LanguageDispatcher *before = mainLanguageDispatcher();
+    setMainLanguageDispatcher(nullptr);
+    EXPECT_EQ(translated(texts), QStringLiteral("Fechar"));
+    LanguageDispatcher dispatcher;
+    setMainLanguageDispatcher(&dispatcher);
+    QWidget window;
+    QStringList handled;
+    WindowTranslation translation(&window, &dispatcher);
+    translation.addHandler(&window, [&](int language) { handled.append(texts[language - 1]); });
+    const struct
+    {
+        int language;
+        const char *text;
+    } cases[] = {{2, "Cerrar"}, {3, "Close"}, {0, "Fechar"}, {7, "Fechar"}, {1, "Fechar"}};
+    for (const auto &c : cases) {
+        dispatcher.setActiveLanguage(c.language);
+        EXPECT_EQ(translated(texts), QString::fromUtf8(c.text)) << c.language;
+    }
+    EXPECT_EQ(handled, (QStringList{"Fechar", "Cerrar", "Close", "Fechar"}));
+    setMainLanguageDispatcher(before);
+}
+
+} // namespace

@@ -16,7 +16,7 @@ using namespace hostprocess;
 
 const QString kReportWindow = QStringLiteral("^Relat.*Invent");
 const QString kWaitReportWindow = QStringLiteral("wait:") + kReportWindow;
-const QString kPreview = QStringLiteral("^Visualiza");
+const QString kPreview = QStringLiteral("^(Visualiza|Preview)"); // English: "Preview"
 const QString kAdvertencia = QStringLiteral("Advert");
 
 // A click on a price basis, by its place in the window: the items are 22 pixels high from 177.

@@ -9,6 +9,7 @@
 #   press:KEYS       press keys where the focus is now (a popup list of that window)
 #   type:TEXT        type a text in that window
 #   click:X,Y        click the left button at X,Y inside that window
+#   move:X,Y         move the mouse to X,Y inside that window
 #   sleep:SECONDS    let the window work
 #   shot:FILE        save the whole screen as FILE; the window's place is printed before it
 #   present:PATTERN  say whether a window matching is visible now, without waiting
@@ -16,6 +17,11 @@
 #   gone:PATTERN     wait until no window matches
 #   run:COMMAND      run a shell command now and print its output on one line
 #                    ("e2e: run ...")
+#   wheel:X,Y,N      turn the mouse wheel N notches at X,Y inside that window (down; up when N
+#                    is negative)
+#   resize:W,H       make that window W x H pixels
+#   texts:FILE       with the widget probe preloaded (E2E_PRELOAD, SUMARIO_PROBE_DIR), write
+#                    what the windows show to FILE
 # usage: host_e2e.sh HOST [host options...] -- STEP...
 set -u
 host=("$1")
@@ -40,7 +46,11 @@ find_window() {
     sleep 0.3
 }
 
-timeout 120 "${host[@]}" &
+if [ -n "${E2E_PRELOAD:-}" ]; then
+    timeout 120 env LD_PRELOAD="$E2E_PRELOAD" "${host[@]}" &
+else
+    timeout 120 "${host[@]}" &
+fi
 pid=$!
 wid=""
 for step in "$@"; do
@@ -66,6 +76,40 @@ for step in "$@"; do
     click:*)
         at=${step#click:}
         xdotool mousemove --window "$wid" "${at%,*}" "${at#*,}" click 1
+        sleep 0.4
+        ;;
+    wheel:*)
+        at=${step#wheel:}
+        notches=${at##*,}
+        at=${at%,*}
+        button=5
+        if [ "$notches" -lt 0 ]; then
+            button=4
+            notches=$((-notches))
+        fi
+        xdotool mousemove --window "$wid" "${at%,*}" "${at#*,}"
+        for _ in $(seq "$notches"); do
+            xdotool click "$button"
+            sleep 0.1
+        done
+        sleep 0.4
+        ;;
+    resize:*)
+        at=${step#resize:}
+        xdotool windowsize --sync "$wid" "${at%,*}" "${at#*,}"
+        sleep 0.5
+        ;;
+    texts:*)
+        echo "${step#texts:}" >"$SUMARIO_PROBE_DIR/request"
+        for _ in $(seq 100); do
+            [ -e "$SUMARIO_PROBE_DIR/request" ] || break
+            sleep 0.1
+        done
+        echo "e2e: texts ${step#texts:}"
+        ;;
+    move:*)
+        at=${step#move:}
+        xdotool mousemove --window "$wid" "${at%,*}" "${at#*,}"
         sleep 0.4
         ;;
     sleep:*)

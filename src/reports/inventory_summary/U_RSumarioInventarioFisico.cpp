@@ -68,9 +68,17 @@ QToolButton *searchButton(QWidget *form, const QString &name)
     return button;
 }
 
+using ::base::translated;
+
 void warning(const QString &caption, const QString &text)
 {
     forms::messageBox({caption, text, QMessageBox::Warning, QMessageBox::Ok});
+}
+
+QString advertencia()
+{
+    return translated({QStringLiteral(".:: Advertência ::."), QStringLiteral(".:: Advertencia ::."),
+                       QStringLiteral(".:: Warning ::.")});
 }
 
 // Inventory code 0 is the window's "no inventory": leaving the field empty turns it into "0".
@@ -88,8 +96,11 @@ double numeroInventario(const QString &texto)
     bool numero = false;
     const double idInventario = codigo.toDouble(&numero);
     if (!numero) {
-        throw std::invalid_argument(
-            QStringLiteral("'%1' não é um número válido").arg(codigo).toStdString());
+        throw std::invalid_argument(translated({QStringLiteral("'%1' não é um número válido"),
+                                                QStringLiteral("'%1' no es un número válido"),
+                                                QStringLiteral("'%1' is not a valid number")})
+                                        .arg(codigo)
+                                        .toStdString());
     }
     return idInventario;
 }
@@ -135,6 +146,7 @@ TF_RSumarioInventarioFisico::TF_RSumarioInventarioFisico(QWidget *owner)
     // The window's own caption has no translation; the base's "Report" must not replace it.
     siLang_F_Print_Form5->addCaption(this, QStringList(3, windowTitle()));
     buildControls();
+    addTranslations();
     for (const QString &line : kInventarioSql)
         Q_Inventario.sql().add(line);
     for (const QString &line : kRelatorioSql)
@@ -165,12 +177,17 @@ void TF_RSumarioInventarioFisico::buildControls()
 
     lbl1 = captionLabel(this, QStringLiteral("lbl1"), QStringLiteral("Almoxarifado"));
     place(lbl1, 16, 98, 80, 13);
-    lblAlmoxarifado =
-        valueLabel(this, QStringLiteral("lblAlmoxarifado"), QStringLiteral("Almoxarifado"));
+    // The value labels show their caption until a lookup fills them, in the language the
+    // window opens in: a later switch must not replace what was looked up.
+    lblAlmoxarifado = valueLabel(this, QStringLiteral("lblAlmoxarifado"),
+                                 translated({QStringLiteral("Almoxarifado"),
+                                             QStringLiteral("Almacén"), QStringLiteral("Store")}));
     place(lblAlmoxarifado, 100, 98, 495, 13);
     lbl2 = captionLabel(this, QStringLiteral("lbl2"), QStringLiteral("Data"));
     place(lbl2, 16, 118, 80, 13);
-    lblData = valueLabel(this, QStringLiteral("lblData"), QStringLiteral("Data"));
+    lblData = valueLabel(
+        this, QStringLiteral("lblData"),
+        translated({QStringLiteral("Data"), QStringLiteral("Fecha"), QStringLiteral("Date")}));
     place(lblData, 100, 118, 300, 13);
 
     Label6 =
@@ -189,14 +206,15 @@ void TF_RSumarioInventarioFisico::buildControls()
     place(Ed_TabelaPreco, 190, 206, 65, 21);
     Btn_TabelaPreco = searchButton(this, QStringLiteral("Btn_TabelaPreco"));
     place(Btn_TabelaPreco, 257, 205, 23, 23);
-    L_DescricaoTabela =
-        valueLabel(this, QStringLiteral("L_DescricaoTabela"), QStringLiteral("<Todos>"));
+    L_DescricaoTabela = valueLabel(this, QStringLiteral("L_DescricaoTabela"),
+                                   translated({QStringLiteral("<Todos>"), QStringLiteral("<Todos>"),
+                                               QStringLiteral("<All>")}));
     place(L_DescricaoTabela, 286, 210, 310, 13);
     setTabelaPrecoVisible(false);
 
     cbCaixas = new QCheckBox(QStringLiteral("Exibir detalhes das etiquetas lidas"), this);
     cbCaixas->setObjectName(QStringLiteral("cbCaixas"));
-    place(cbCaixas, 16, 284, 250, 17);
+    place(cbCaixas, 16, 284, 400, 17); // room for the longest translation
 
     // Tab order: the inventory, the price basis, the price table, the check box. The group
     // itself is no tab stop, but Enter or Tab from a clicked item goes on from its place.
@@ -208,6 +226,38 @@ void TF_RSumarioInventarioFisico::buildControls()
     setTabOrder(anterior, Ed_TabelaPreco);
     setTabOrder(Ed_TabelaPreco, cbCaixas);
     edtInventario->setFocus();
+}
+
+void TF_RSumarioInventarioFisico::addTranslations()
+{
+    base::WindowTranslation &t = *siLang_F_Print_Form5;
+    t.addCaption(Label1, {QStringLiteral("Inventário"), QStringLiteral("Inventario"),
+                          QStringLiteral("Inventory")});
+    t.addCaption(
+        lbl1, {QStringLiteral("Almoxarifado"), QStringLiteral("Almacén"), QStringLiteral("Store")});
+    t.addCaption(lbl2, {QStringLiteral("Data"), QStringLiteral("Fecha"), QStringLiteral("Date")});
+    t.addCaption(Label6, {QStringLiteral("Valor Unitário Baseado em"),
+                          QStringLiteral("Valor Unitario Basado en"),
+                          QStringLiteral("Unit Value Based on")});
+    t.addCaption(cbCaixas, {QStringLiteral("Exibir detalhes das etiquetas lidas"),
+                            QStringLiteral("Mostrar detalles de las etiquetas leídas"),
+                            QStringLiteral("Show details of the labels read")});
+    static const QStringList bases[] = {
+        {QStringLiteral("Custo Produto"), QStringLiteral("Custo Médio Ponderado"),
+         QStringLiteral("Tabela Preço Estoque"), QStringLiteral("Última Entrada"),
+         QStringLiteral("Não Listar")},
+        {QStringLiteral("Costo Producto"), QStringLiteral("Costo Promedio Ponderado"),
+         QStringLiteral("Tabla Precio Existencias"), QStringLiteral("Última Entrada"),
+         QStringLiteral("No Listar")},
+        {QStringLiteral("Product Cost"), QStringLiteral("Weighted Average Cost"),
+         QStringLiteral("Stock Price Table"), QStringLiteral("Last Entry"),
+         QStringLiteral("Do Not List")},
+    };
+    // The captions change; the chosen basis stays.
+    t.addHandler(RadioGroup1, [this](int language) {
+        for (int i = 0; i < RadioGroup1->count(); ++i)
+            RadioGroup1->button(i)->setText(bases[language - 1].value(i));
+    });
 }
 
 void TF_RSumarioInventarioFisico::bindHandlers()
@@ -284,23 +334,31 @@ void TF_RSumarioInventarioFisico::edtInventarioKeyDown(QObject *, int &Key, Qt::
         bPsqInventarioClick(nullptr);
 }
 
-void TF_RSumarioInventarioFisico::edtInventarioKeyPress(QObject *, int &Key, Qt::KeyboardModifiers)
+void TF_RSumarioInventarioFisico::edtInventarioKeyPress(QObject *, int &Key,
+                                                        Qt::KeyboardModifiers Shift)
 {
     const bool digit = Key >= '0' && Key <= '9';
     // Tab, Esc and Delete move the focus, close the form or delete: keys, not typed characters.
     const bool navigation = Key == '\t' || Key == 0x1b || Key == 0x7f;
-    if (!digit && Key != '\b' && !navigation)
+    // Ctrl+A, Ctrl+C, Ctrl+V and Ctrl+X, as control characters or letters, select and work the
+    // clipboard. A pasted code is checked when the field is left.
+    const bool control = (Shift & Qt::ControlModifier) && !(Shift & Qt::AltModifier);
+    const int letter = control && Key >= 0x01 && Key <= 0x1a ? Key + 'a' - 1 : QChar::toLower(Key);
+    const bool clipboard =
+        control && (letter == 'a' || letter == 'c' || letter == 'v' || letter == 'x');
+    if (!digit && Key != '\b' && !navigation && !clipboard)
         Key = 0;
 }
 
 void TF_RSumarioInventarioFisico::bPsqInventarioClick(QObject *)
 {
     focusOrAbort(edtInventario);
-    const QVariant codigo = pesquisa().Open(kPesquisaInventarioSql, {.ResultField = 2,
-                                                                     .DefaultField = 1,
-                                                                     .DefaultOperator = 1,
-                                                                     .Style = search::pgWordSearch,
-                                                                     .OrderField = {}});
+    const QVariant codigo =
+        pesquisa().Open(translated(kPesquisaInventarioSqlIdiomas), {.ResultField = 2,
+                                                                    .DefaultField = 1,
+                                                                    .DefaultOperator = 1,
+                                                                    .Style = search::pgWordSearch,
+                                                                    .OrderField = {}});
     if (codigo.isNull())
         return;
     edtInventario->setText(db::valueText(codigo));
@@ -318,7 +376,11 @@ void TF_RSumarioInventarioFisico::RadioGroup1Click(QObject *Sender)
 
     setTabelaPrecoVisible(true);
     if (semInventario(edtInventario->text())) {
-        warning(QStringLiteral("Aviso"), QStringLiteral("Atenção! Selecione o inventário!"));
+        warning(translated(
+                    {QStringLiteral("Aviso"), QStringLiteral("Aviso"), QStringLiteral("Notice")}),
+                translated({QStringLiteral("Atenção! Selecione o inventário!"),
+                            QStringLiteral("¡Atención! ¡Seleccione el inventario!"),
+                            QStringLiteral("Attention! Select the inventory!")}));
         return;
     }
 
@@ -341,7 +403,8 @@ void TF_RSumarioInventarioFisico::Ed_TabelaPrecoExit(QObject *)
 {
     const QString numero = Ed_TabelaPreco->text();
     if (numero.isEmpty()) {
-        L_DescricaoTabela->setText(QStringLiteral("<Nenhuma>"));
+        L_DescricaoTabela->setText(translated(
+            {QStringLiteral("<Nenhuma>"), QStringLiteral("<Ninguna>"), QStringLiteral("<None>")}));
         nSeq_TabelaPreco = 0;
         return;
     }
@@ -355,9 +418,12 @@ void TF_RSumarioInventarioFisico::Ed_TabelaPrecoExit(QObject *)
                                                chave, ativa, numero);
 
     if (L_DescricaoTabela->text().isEmpty()) {
-        forms::messageBox({QStringLiteral("Erro"),
-                           QStringLiteral("Tabela de Preço não cadastrada ou está cancelada!"),
-                           QMessageBox::Critical, QMessageBox::Ok});
+        forms::messageBox(
+            {translated({QStringLiteral("Erro"), QStringLiteral("Error"), QStringLiteral("Error")}),
+             translated({QStringLiteral("Tabela de Preço não cadastrada ou está cancelada!"),
+                         QStringLiteral("¡Tabla de precios no registrada o cancelada!"),
+                         QStringLiteral("Price table not registered or cancelled!")}),
+             QMessageBox::Critical, QMessageBox::Ok});
         Ed_TabelaPreco->clear();
         nSeq_TabelaPreco = 0;
         Ed_TabelaPreco->setFocus();
@@ -374,11 +440,12 @@ void TF_RSumarioInventarioFisico::Ed_TabelaPrecoKeyDown(QObject *, int &Key, Qt:
 void TF_RSumarioInventarioFisico::Btn_TabelaPrecoClick(QObject *Sender)
 {
     focusOrAbort(Ed_TabelaPreco);
-    const QVariant numero = pesquisa().Open(kPesquisaTabelaPrecoSql, {.ResultField = 1,
-                                                                      .DefaultField = 2,
-                                                                      .DefaultOperator = 3,
-                                                                      .Style = search::pgWordSearch,
-                                                                      .OrderField = {}});
+    const QVariant numero =
+        pesquisa().Open(translated(kPesquisaTabelaPrecoSqlIdiomas), {.ResultField = 1,
+                                                                     .DefaultField = 2,
+                                                                     .DefaultOperator = 3,
+                                                                     .Style = search::pgWordSearch,
+                                                                     .OrderField = {}});
     if (numero.isNull())
         return;
     Ed_TabelaPreco->setText(db::valueText(numero));
@@ -390,9 +457,11 @@ void TF_RSumarioInventarioFisico::Btn_TabelaPrecoClick(QObject *Sender)
 // report data to the batch spreadsheet file.
 void TF_RSumarioInventarioFisico::VisualizaImprime(QObject *Sender)
 {
-    const QString advertencia = QStringLiteral(".:: Advertência ::.");
     if (semInventario(edtInventario->text())) {
-        warning(advertencia, QStringLiteral("Informe o inventário para poder continuar!"));
+        warning(advertencia(),
+                translated({QStringLiteral("Informe o inventário para poder continuar!"),
+                            QStringLiteral("¡Informe el inventario para continuar!"),
+                            QStringLiteral("Enter the inventory to continue!")}));
         forms::Abort();
     }
     // Looked up again for the code as it stands: an empty summary under a code that names no
@@ -403,7 +472,9 @@ void TF_RSumarioInventarioFisico::VisualizaImprime(QObject *Sender)
         forms::Abort();
     }
     if (RadioGroup1->itemIndex() == TabelaPrecoEstoque && Ed_TabelaPreco->text().isEmpty()) {
-        warning(advertencia, QStringLiteral("Informe a Tabela de Preço!"));
+        warning(advertencia(), translated({QStringLiteral("Informe a Tabela de Preço!"),
+                                           QStringLiteral("¡Informe la tabla de precios!"),
+                                           QStringLiteral("Enter the price table!")}));
         forms::Abort();
     }
 

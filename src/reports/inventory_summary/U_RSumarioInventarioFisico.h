@@ -48,6 +48,24 @@ inline const QString kPesquisaTabelaPrecoSql = QStringLiteral(
     "SELECT /*PRG# 6089*/ Numero_Tabela \"Número Tabela\", descricao \"Descrição\" FROM "
     "quela_ven.tabela_preco where cancelado = 0");
 
+// The same lookups with their column titles in Spanish and English.
+inline const QStringList kPesquisaInventarioSqlIdiomas = {
+    kPesquisaInventarioSql,
+    QStringLiteral("Select /*PRG #8266*/ DATA \"Fecha\",ID_INVENTARIO \"Código Inventario\", "
+                   "CODIGO_ALMOXARIFADO \"Código Almacén\"   from Quela_Pcp.Inventario I  "
+                   "order by DATA desc"),
+    QStringLiteral("Select /*PRG #8266*/ DATA \"Date\",ID_INVENTARIO \"Inventory Code\", "
+                   "CODIGO_ALMOXARIFADO \"Store Code\"   from Quela_Pcp.Inventario I  "
+                   "order by DATA desc"),
+};
+inline const QStringList kPesquisaTabelaPrecoSqlIdiomas = {
+    kPesquisaTabelaPrecoSql,
+    QStringLiteral("SELECT /*PRG# 6089*/ Numero_Tabela \"Número Tabla\", descricao \"Descripción\" "
+                   "FROM quela_ven.tabela_preco where cancelado = 0"),
+    QStringLiteral("SELECT /*PRG# 6089*/ Numero_Tabela \"Table Number\", descricao \"Description\" "
+                   "FROM quela_ven.tabela_preco where cancelado = 0"),
+};
+
 // The window of the physical inventory summary report: which inventory, on which price basis,
 // and whether the labels read are listed under each product.
 class TF_RSumarioInventarioFisico : public forms::TF_Print_Form5
@@ -108,6 +126,7 @@ public:
 
 private:
     void buildControls();
+    void addTranslations();
     void bindHandlers();
     void setTabelaPrecoVisible(bool visible);
     // Moves the focus; ends the action when the control left behind refuses to let it go.

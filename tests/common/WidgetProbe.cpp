@@ -1,0 +1,127 @@
+// Preloaded into the host stand-in by the tests that read the plug-in's windows from outside:
+// it lets a walk under Xvfb ask what the windows show. Writing a file name into
+// $SUMARIO_PROBE_DIR/request makes the probe write there every visible window's texts and
+// places, one line each, and then remove the request:
+//   window<TAB>object<TAB>class<TAB>x,y,w,h<TAB>kind<TAB>text
+// kind: geometry (every widget, text "-"), title, text, tooltip, item (of a list or choice),
+// header (of a grid's shown column), selected (the selected part of an edit's text), range (a
+// progress bar's minimum, maximum and value). Line breaks and tabs in a text are written \n and \t.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTableView>
+#include <QTextEdit>
+#include <QTextStream>
+#include <QTimer>
+
+namespace {
+
+QString escaped(QString text)
+{
+    return text.replace(u'\\', QStringLiteral("\\\\"))
+        .replace(u'\n', QStringLiteral("\\n"))
+        .replace(u'\t', QStringLiteral("\\t"));
+}
+
+void describe(QTextStream &out, const QWidget *window, const QWidget *widget)
+{
+    const QRect place(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    const QString prefix = QStringLiteral("%1\t%2\t%3\t%4,%5,%6,%7\t")
+                               .arg(escaped(window->windowTitle()), widget->objectName(),
+                                    QString::fromLatin1(widget->metaObject()->className()))
+                               .arg(place.x())
+                               .arg(place.y())
+                               .arg(place.width())
+                               .arg(place.height());
+    auto line = [&](const char *kind, const QString &text) {
+        if (!text.isEmpty())
+            out << prefix << kind << '\t' << escaped(text) << '\n';
+    };
+    line("geometry", QStringLiteral("-"));
+    if (widget->isWindow())
+        line("title", widget->windowTitle());
+    line("tooltip", widget->toolTip());
+    if (const auto *label = qobject_cast<const QLabel *>(widget))
+        line("text", label->text());
+    else if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+        line("text", button->text());
+    else if (const auto *group = qobject_cast<const QGroupBox *>(widget))
+        line("text", group->title());
+    else if (const auto *edit = qobject_cast<const QLineEdit *>(widget)) {
+        line("text", edit->text());
+        line("selected", edit->selectedText());
+    } else if (const auto *combo = qobject_cast<const QComboBox *>(widget)) {
+        for (int i = 0; i < combo->count(); ++i)
+            line("item", combo->itemText(i));
+    } else if (const auto *text = qobject_cast<const QTextEdit *>(widget)) {
+        line("text", text->toPlainText());
+    } else if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget)) {
+        line("text", plain->toPlainText());
+    } else if (const auto *bar = qobject_cast<const QProgressBar *>(widget)) {
+        line("range",
+             QStringLiteral("%1 %2 %3").arg(bar->minimum()).arg(bar->maximum()).arg(bar->value()));
+    } else if (const auto *table = qobject_cast<const QTableView *>(widget)) {
+        // The titles of the columns shown.
+        if (const QAbstractItemModel *model = table->model()) {
+            for (int c = 0; c < model->columnCount(); ++c) {
+                if (!table->isColumnHidden(c))
+                    line("header", model->headerData(c, Qt::Horizontal).toString());
+            }
+        }
+    }
+    for (const QAction *action : widget->actions()) {
+        if (qobject_cast<const QMenu *>(widget))
+            line("item", action->text());
+    }
+}
+
+void writeTexts(const QString &file)
+{
+    QFile out(file + QStringLiteral(".part"));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    QTextStream stream(&out);
+    for (const QWidget *window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        describe(stream, window, window);
+        for (const QWidget *child : window->findChildren<QWidget *>()) {
+            if (child->isVisible() && !child->isWindow())
+                describe(stream, window, child);
+        }
+    }
+    stream.flush();
+    out.close();
+    QFile::remove(file);
+    out.rename(file);
+}
+
+void startProbe()
+{
+    const QString dir = qEnvironmentVariable("SUMARIO_PROBE_DIR");
+    if (dir.isEmpty() || !QCoreApplication::instance())
+        return;
+    auto *timer = new QTimer(QCoreApplication::instance());
+    QObject::connect(timer, &QTimer::timeout, timer, [dir] {
+        QFile request(dir + QStringLiteral("/request"));
+        if (!request.exists() || !request.open(QIODevice::ReadOnly))
+            return;
+        const QString file = QString::fromUtf8(request.readAll()).trimmed();
+        request.close();
+        writeTexts(file);
+        request.remove();
+    });
+    timer->start(100);
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(startProbe)

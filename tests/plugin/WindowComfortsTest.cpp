@@ -1,0 +1,202 @@
+#include "HostProcess.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QImage>
+#include <QRegularExpression>
+
+// The report window, its preview and the inconsistency listing used with the keyboard, the
+// mouse and its wheel, as a user does: the real library in quela-host under Xvfb, read through
+// the widget probe.
+namespace {
+
+using namespace hostprocess;
+
+const QString kReport = QStringLiteral("^Relat.*Invent");
+const QString kPreview = QStringLiteral("^Visualiza");
+const QString kListing = QStringLiteral("^Inconsist");
+
+class WindowComforts : public ProbedHost
+{
+protected:
+    void SetUp() override
+    {
+        ProbedHost::SetUp();
+        if (!IsSkipped())
+            m_db = sampleDatabase({200, 2000});
+    }
+
+    ProcessResult walk(const QStringList &steps)
+    {
+        const ProcessResult run = runProbed({QStringLiteral("--db"), m_db}, steps);
+        EXPECT_TRUE(run.output.contains(QStringLiteral("e2e: host exit 0")))
+            << run.output.toStdString();
+        return run;
+    }
+
+    QString dump(const QString &name) const { return QStringLiteral("texts:") + textsFile(name); }
+
+    QString m_db;
+};
+
+// The inventory field takes Ctrl+A, Ctrl+C, Ctrl+V and Ctrl+X; other keys are still held to
+// digits.
+TEST_F(WindowComforts, InventoryFieldTakesTheClipboardKeys)
+{
+    walk({QStringLiteral("wait:") + kReport, QStringLiteral("click:60,91"),
+          QStringLiteral("type:12x"), QStringLiteral("key:ctrl+a"), dump("selected"),
+          QStringLiteral("key:ctrl+c End ctrl+v"), dump("pasted"),
+          QStringLiteral("key:ctrl+a ctrl+x"), dump("cut"), QStringLiteral("key:ctrl+v ctrl+v"),
+          dump("twice"), kReport});
+    const QString field = QStringLiteral("edtInventario");
+    EXPECT_EQ(textOf(texts("selected"), field), QStringLiteral("12"));
+    EXPECT_EQ(textOf(texts("selected"), field, QStringLiteral("selected")), QStringLiteral("12"));
+    EXPECT_EQ(textOf(texts("pasted"), field), QStringLiteral("1212"));
+    EXPECT_EQ(textOf(texts("cut"), field), QString());
+    EXPECT_EQ(textOf(texts("twice"), field), QStringLiteral("12121212"));
+}
+
+// The page number the status line shows, and the page count.
+std::pair<int, int> statusPages(const QList<ProbedText> &dump)
+{
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^P.gina (\\d+) de (\\d+)$"))
+            .match(textOf(dump, QStringLiteral("L_Status")));
+    return m.hasMatch() ? std::pair{m.captured(1).toInt(), m.captured(2).toInt()} : std::pair{0, 0};
+}
+
+// The wheel turns pages at a page's end, Ctrl+A in the page field lets a number replace the
+// page, the field shows the page actually shown after a number past the end, and in a narrow
+// window nothing of the tool bar lies over anything else.
+TEST_F(WindowComforts, PreviewPagesWithTheWheelAndThePageField)
+{
+    const QString wheel = QStringLiteral("wheel:400,400,");
+    walk({QStringLiteral("wait:") + kReport,
+          QStringLiteral("click:60,91"),
+          QStringLiteral("type:1"),
+          QStringLiteral("key:Tab alt+v"),
+          QStringLiteral("wait:") + kPreview,
+          QStringLiteral("sleep:2"),
+          wheel + QStringLiteral("1"),
+          dump("inside"), // at the page width one notch scrolls inside the first page
+          QStringLiteral("key:ctrl+z"),
+          QStringLiteral("press:Down"), // whole page: every notch is a page end
+          wheel + QStringLiteral("2"),
+          dump("forward"),
+          wheel + QStringLiteral("-1"),
+          dump("back"),
+          QStringLiteral("key:ctrl+a"),
+          QStringLiteral("type:5"),
+          QStringLiteral("key:Return"),
+          dump("typed"),
+          QStringLiteral("key:ctrl+a"),
+          QStringLiteral("type:99"),
+          QStringLiteral("key:Return"),
+          dump("past"),
+          QStringLiteral("resize:500,600"),
+          dump("narrow"),
+          kPreview,
+          kReport});
+    const QString field = QStringLiteral("NumEdit1");
+    const struct
+    {
+        const char *dump;
+        int page;
+    } steps[] = {{"inside", 1}, {"forward", 3}, {"back", 2}, {"typed", 5}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.dump);
+        const QList<ProbedText> shown = texts(QString::fromLatin1(step.dump));
+        EXPECT_EQ(textOf(shown, field), QString::number(step.page));
+        EXPECT_EQ(statusPages(shown).first, step.page);
+    }
+    const QList<ProbedText> past = texts(QStringLiteral("past"));
+    const auto [page, count] = statusPages(past);
+    EXPECT_GT(count, 5);
+    EXPECT_EQ(page, count);
+    EXPECT_EQ(textOf(past, field), QString::number(count)) << "the page shown, not the one typed";
+
+    const QList<ProbedText> narrow = texts(QStringLiteral("narrow"));
+    const QRect window = placeOf(narrow, QStringLiteral("F_Preview"));
+    ASSERT_EQ(window.width(), 500);
+    const QStringList controls{"B_Sair",       "B_Imprime",    "B_Localiza",
+                               "SpeedButton3", "SpeedButton4", "NumEdit1",
+                               "SpeedButton5", "SpeedButton6", "AdrockComboBox1"};
+    for (int a = 0; a < controls.size(); ++a) {
+        const QRect place = placeOf(narrow, controls[a]);
+        EXPECT_TRUE(window.contains(place)) << controls[a].toStdString();
+        for (int b = a + 1; b < controls.size(); ++b)
+            EXPECT_FALSE(place.intersects(placeOf(narrow, controls[b])))
+                << controls[a].toStdString() << " over " << controls[b].toStdString();
+    }
+}
+
+// The listing shows the whole description of the current row under the grid, and as the hint
+// of a description cell; the grid's column is cut at 250 characters.
+TEST_F(WindowComforts, ListingShowsTheWholeDescription)
+{
+    const QString whole = QStringLiteral("Período contábil fechado. ").repeated(12).trimmed();
+    walk({QStringLiteral("wait:") + kReport, QStringLiteral("click:60,91"),
+          QStringLiteral("type:6"), QStringLiteral("key:Tab alt+v"),
+          QStringLiteral("wait:") + kListing, dump("first"), QStringLiteral("key:Down Down"),
+          dump("third"), QStringLiteral("move:600,80"), QStringLiteral("sleep:2"), dump("hint"),
+          kListing, kReport});
+    const QString memo = QStringLiteral("Memo_Descricao");
+    EXPECT_EQ(textOf(texts(QStringLiteral("first")), memo), whole);
+    const QString third = textOf(texts(QStringLiteral("third")), memo);
+    EXPECT_FALSE(third.isEmpty());
+    EXPECT_NE(third, whole);
+    EXPECT_EQ(textOf(texts(QStringLiteral("hint")), QStringLiteral("qtooltip_label")), whole);
+}
+
+} // namespace
+
+namespace {
+
+// The report window and its preview in Spanish and English, and the listing with a whole
+// description, cut from the screen of the real library's walk and written to the folder
+// SUMARIO_SCREENSHOT_DIR names (docs/screenshots); skipped without it.
+TEST_F(WindowComforts, WritesScreenshotsInEachLanguage)
+{
+    const QString folder = qEnvironmentVariable("SUMARIO_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "SUMARIO_SCREENSHOT_DIR not set";
+    QDir().mkpath(folder);
+    const QString screen = testsupport::tempDir() + QStringLiteral("/screen.png");
+    // Cuts the window the walk printed the place of from the screen it saved.
+    auto save = [&](const ProcessResult &run, int shot, const QString &file) {
+        static const QRegularExpression place(
+            QStringLiteral("e2e: window at (\\d+),(\\d+) size (\\d+)x(\\d+)"));
+        auto matches = place.globalMatch(run.output);
+        QRegularExpressionMatch m;
+        for (int i = 0; i <= shot && matches.hasNext(); ++i)
+            m = matches.next();
+        ASSERT_TRUE(m.hasMatch()) << run.output.toStdString();
+        const QRect window(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                           m.captured(4).toInt());
+        const QString from = screen + QString::number(shot) + QStringLiteral(".png");
+        EXPECT_TRUE(QImage(from).copy(window).save(folder + u'/' + file)) << file.toStdString();
+    };
+    for (const char *language : {"2", "3"}) {
+        const QString suffix =
+            QString::fromLatin1(language) == u"2" ? QStringLiteral("_es") : QStringLiteral("_en");
+        const ProcessResult run = runProbed(
+            {QStringLiteral("--db"), m_db, QStringLiteral("--language"),
+             QString::fromLatin1(language)},
+            {QStringLiteral("wait:") + kReport, QStringLiteral("click:60,91"),
+             QStringLiteral("type:1"), QStringLiteral("key:Tab"), QStringLiteral("sleep:1"),
+             QStringLiteral("shot:") + screen + QStringLiteral("0.png"),
+             QStringLiteral("key:alt+v"), QStringLiteral("wait:^(Visualiza|Preview)"),
+             QStringLiteral("sleep:2"), QStringLiteral("shot:") + screen + QStringLiteral("1.png"),
+             QStringLiteral("^(Visualiza|Preview)"), kReport});
+        save(run, 0, QStringLiteral("report_window") + suffix + QStringLiteral(".png"));
+        save(run, 1, QStringLiteral("preview") + suffix + QStringLiteral(".png"));
+    }
+    const ProcessResult run =
+        walk({QStringLiteral("wait:") + kReport, QStringLiteral("click:60,91"),
+              QStringLiteral("type:6"), QStringLiteral("key:Tab alt+v"),
+              QStringLiteral("wait:") + kListing, QStringLiteral("sleep:1"),
+              QStringLiteral("shot:") + screen + QStringLiteral("0.png"), kListing, kReport});
+    save(run, 0, QStringLiteral("inconsistency_listing_description.png"));
+}
+
+} // namespace

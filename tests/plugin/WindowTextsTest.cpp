@@ -1,0 +1,212 @@
+#include "HostProcess.h"
+#include "TestSupport.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+// What the plug-in's windows show, read from the real library in quela-host under Xvfb through
+// the widget probe, with real keys, clicks and wheel turns.
+namespace {
+
+using namespace hostprocess;
+
+const QString kReport = QStringLiteral("^Relat.*Invent");
+
+// The windows each language's walk meets, by their titles.
+struct Language
+{
+    const char *number;
+    QString search;
+    QString warning;
+    QString preview;
+    QString listing;
+    QString message;
+};
+
+const Language kLanguages[] = {
+    {"1", "^Pesquisa", "Advert", "^Visualiza", "^Inconsist", "^Mensagem$"},
+    {"2", "^B.*squeda", "Advert", "^Visualiza", "^Inconsist", "^Mensaje$"},
+    {"3", "^Search", "Warning", "^Preview$", "^Accounting", "^Message$"},
+};
+
+// Texts that read the same in two or three of the languages: the report's own name, numbers,
+// signs and words the languages share.
+const QSet<QString> kShared = {
+    QStringLiteral("Relatório - Sumário de Inventário"),
+    QStringLiteral("&OK"),
+    QStringLiteral("OK"),
+    QStringLiteral("Zoom"),
+    QStringLiteral("Aviso"),
+    QStringLiteral("&Imprime"),
+    QStringLiteral("Imprime"),
+    QStringLiteral("Página anterior"),
+    QStringLiteral("Última página"),
+    QStringLiteral("Última Entrada"),
+    QStringLiteral("Iniciado"),
+    QStringLiteral("Finalizado"),
+    QStringLiteral("Mi&núsculas"),
+    QStringLiteral("&Localizar"),
+    QStringLiteral("Localizar"),
+    QStringLiteral("<Todos>"),
+    QStringLiteral("Empresa"),
+    QStringLiteral("Documento"),
+    QStringLiteral("Error"),
+    QStringLiteral("Cancelar"),
+    QStringLiteral("&Cancelar"),
+};
+
+// Controls whose text is data (from the database or typed), not a text of the window.
+const QSet<QString> kData = {
+    QStringLiteral("edtInventario"), QStringLiteral("lblAlmoxarifado"),
+    QStringLiteral("lblData"),       QStringLiteral("L_DescricaoTabela"),
+    QStringLiteral("Word_Search"),   QStringLiteral("NumEdit1"),
+    QStringLiteral("Memo1"),         QStringLiteral("Memo_Descricao"),
+    QStringLiteral("L_Status"), // "Página 1 de 24": its words are checked below
+};
+
+// How many texts each window shows at least, data left aside.
+const QHash<QString, int> kTextsAtLeast = {
+    {QStringLiteral("report"), 15},  {QStringLiteral("search"), 20},
+    {QStringLiteral("warning"), 3},  {QStringLiteral("preview"), 20},
+    {QStringLiteral("listing"), 10}, {QStringLiteral("message"), 2},
+};
+
+bool sharedText(const QString &text)
+{
+    static const QRegularExpression neutral(QStringLiteral("^[\\d\\s%<>=.,:/()+-]*$"));
+    return kShared.contains(text) || neutral.match(text).hasMatch();
+}
+
+class WindowTexts : public ProbedHost
+{
+protected:
+    void SetUp() override
+    {
+        ProbedHost::SetUp();
+        if (!IsSkipped())
+            m_db = sampleDatabase({200, 2000});
+    }
+
+    ProcessResult walk(const QStringList &steps, const QStringList &hostOptions = {})
+    {
+        return runProbed(QStringList{QStringLiteral("--db"), m_db} + hostOptions, steps);
+    }
+
+    QString m_db;
+};
+
+// Each text a window shows, by where it stands: the window, the control, its kind and its place
+// among the control's texts of that kind.
+QHash<QString, QString> textsByPlace(const QList<ProbedText> &dump)
+{
+    QHash<QString, QString> byPlace;
+    QHash<QString, int> seen;
+    for (const ProbedText &t : dump) {
+        if (t.kind == u"geometry" || t.kind == u"selected" || kData.contains(t.object))
+            continue;
+        QString place = t.className + u'/' + t.object + u'/' + t.kind;
+        // The window's title changes with the language: the window is the one the walk met
+        // at that step, so the place is the control's.
+        place += u'#' + QString::number(seen[place]++);
+        byPlace.insert(place, t.text);
+    }
+    return byPlace;
+}
+
+// Every window of the plug-in in each language: the report window, the lookup, a warning, the
+// preview, the inconsistency listing and the message window. No text of one language stands
+// where another language has its own.
+TEST_F(WindowTexts, EveryWindowShowsOnlyItsLanguage)
+{
+    const QStringList windows{"report", "search", "warning", "preview", "listing", "message"};
+    QHash<QString, QHash<QString, QString>> texts[3];
+    for (int l = 0; l < 3; ++l) {
+        const Language &language = kLanguages[l];
+        SCOPED_TRACE(language.number);
+        const QString n = QString::fromLatin1(language.number);
+        auto dump = [&](const QString &window) {
+            return QStringLiteral("texts:") + textsFile(window + n);
+        };
+        // The field keeps what was typed before: Ctrl+A selects it, the next digit replaces it.
+        const QStringList steps{QStringLiteral("wait:") + kReport,
+                                dump("report"),
+                                QStringLiteral("key:F3"),
+                                QStringLiteral("wait:") + language.search,
+                                dump("search"),
+                                language.search,
+                                QStringLiteral("wait:") + kReport,
+                                QStringLiteral("key:alt+v"),
+                                QStringLiteral("wait:") + language.warning,
+                                dump("warning"),
+                                language.warning,
+                                QStringLiteral("wait:") + kReport,
+                                QStringLiteral("click:60,91"),
+                                QStringLiteral("type:1"),
+                                QStringLiteral("key:Tab alt+v"),
+                                QStringLiteral("wait:") + language.preview,
+                                dump("preview"),
+                                language.preview,
+                                QStringLiteral("wait:") + kReport,
+                                QStringLiteral("click:60,91"),
+                                QStringLiteral("key:ctrl+a"),
+                                QStringLiteral("type:6"),
+                                QStringLiteral("key:Tab alt+v"),
+                                QStringLiteral("wait:") + language.listing,
+                                dump("listing"),
+                                language.listing,
+                                QStringLiteral("wait:") + kReport,
+                                QStringLiteral("click:60,91"),
+                                QStringLiteral("key:ctrl+a"),
+                                QStringLiteral("type:7"),
+                                QStringLiteral("key:Tab alt+v"),
+                                QStringLiteral("wait:") + language.message,
+                                dump("message"),
+                                QStringLiteral("key:Return"),
+                                QStringLiteral("gone:") + language.message,
+                                kReport};
+        const ProcessResult run = walk(steps, {QStringLiteral("--language"), n});
+        const std::string output = run.output.toStdString();
+        ASSERT_TRUE(run.output.contains(QStringLiteral("e2e: host exit 0"))) << output;
+        for (const QString &window : windows) {
+            const QList<ProbedText> dump = this->texts(window + n);
+            ASSERT_FALSE(dump.isEmpty()) << window.toStdString() << "\n" << output;
+            // Only the window met, without the report window behind it.
+            QList<ProbedText> own;
+            for (const ProbedText &t : dump) {
+                if (window == u"report" || !t.window.contains(QStringLiteral("Sumário")))
+                    own.append(t);
+            }
+            texts[l].insert(window, textsByPlace(own));
+        }
+        const QString status =
+            textOf(this->texts(QStringLiteral("preview") + n), QStringLiteral("L_Status"));
+        EXPECT_TRUE(status.startsWith(QStringList{"Página ", "Página ", "Page "}[l]))
+            << status.toStdString();
+    }
+
+    for (const QString &window : windows) {
+        SCOPED_TRACE(window.toStdString());
+        const QHash<QString, QString> &portuguese = texts[0][window];
+        // As many texts as the window shows: the probe read it whole.
+        EXPECT_GE(portuguese.size(), kTextsAtLeast.value(window));
+        for (auto it = portuguese.cbegin(); it != portuguese.cend(); ++it) {
+            const QString spanish = texts[1][window].value(it.key());
+            const QString english = texts[2][window].value(it.key());
+            EXPECT_FALSE(spanish.isEmpty() || english.isEmpty())
+                << it.key().toStdString()
+                << " shows only in Portuguese: " << it.value().toStdString();
+            const QString words[] = {it.value(), spanish, english};
+            for (int a = 0; a < 3; ++a) {
+                for (int b = a + 1; b < 3; ++b) {
+                    if (words[a] == words[b] && !sharedText(words[a]))
+                        ADD_FAILURE()
+                            << it.key().toStdString() << " reads '" << words[a].toStdString()
+                            << "' in languages " << a + 1 << " and " << b + 1;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
