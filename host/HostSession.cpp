@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <sql.h>
 #include <sqlext.h>
@@ -96,7 +97,23 @@ void HostSession::openFile(const std::string &path)
 {
     m_path = path;
     // SQLite reads the file only at the first statement: one that is no database fails here.
-    if (sqlite3_open_v2(path.c_str(), &m_sqlite, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+    // A WAL file the host may not write would still get its side files made beside it: read as
+    // it stands instead.
+    std::string name = path;
+    int flags = SQLITE_OPEN_READWRITE;
+    if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0) {
+        name = "file:";
+        for (const unsigned char c : path) {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            name += std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_'
+                        ? std::string(1, char(c))
+                        : std::string(escaped);
+        }
+        name += "?immutable=1";
+        flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+    }
+    if (sqlite3_open_v2(name.c_str(), &m_sqlite, flags, nullptr) != SQLITE_OK ||
         sqlite3_exec(m_sqlite, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) !=
             SQLITE_OK) {
         const std::string message = m_sqlite ? sqlite3_errmsg(m_sqlite) : "out of memory";
@@ -107,7 +124,8 @@ void HostSession::openFile(const std::string &path)
     // Others work on the same file: wait for their write to end rather than fail at once, and
     // let readers and the one writer run side by side (an older file changes for good).
     sqlite3_busy_timeout(m_sqlite, 5000);
-    sqlite3_exec(m_sqlite, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if (!sqlite3_db_readonly(m_sqlite, "main"))
+        sqlite3_exec(m_sqlite, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
 }
 
 void HostSession::openOdbc(const std::string &connectionString)

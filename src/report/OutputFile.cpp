@@ -176,7 +176,7 @@ OutputFile::OutputFile(const QString &target) : m_target(target)
         path = to.front() == '/' ? to : folderOf(path) + '/' + to;
     }
     if (exists && S_ISDIR(info.st_mode))
-        refuse(QStringLiteral("é uma pasta"));
+        fail(EISDIR);
     if (exists && S_ISSOCK(info.st_mode))
         refuse(QStringLiteral("é um socket, não um arquivo"));
     if (exists && !S_ISREG(info.st_mode)) {

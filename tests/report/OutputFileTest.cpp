@@ -70,7 +70,7 @@ TEST(OutputFile, targetsThatCannotTakeAFileAreRefusedAtOnce)
         const char *reason;
     } cases[] = {
         {fifo, "pipe (FIFO) sem leitor"},
-        {folder, "é uma pasta"},
+        {folder, "Is a directory"},
         {socketPath, "é um socket"},
     };
     for (const auto &c : cases) {

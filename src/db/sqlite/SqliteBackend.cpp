@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <sqlite3.h>
+#include <unistd.h>
 #include <vector>
 
 namespace db::sqlite {
@@ -413,8 +414,15 @@ private:
 std::unique_ptr<Connection> openFile(const QString &path, bool create, Dialect dialect)
 {
     sqlite3 *raw = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, flags, nullptr);
+    QByteArray name = path.toUtf8();
+    int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    // A WAL file we may not write would still get its side files made beside it: read as it
+    // stands instead.
+    if (!create && ::access(name.constData(), F_OK) == 0 && ::access(name.constData(), W_OK) != 0) {
+        name = "file:" + name.toPercentEncoding("/") + "?immutable=1";
+        flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+    }
+    const int rc = sqlite3_open_v2(name.constData(), &raw, flags, nullptr);
     const auto install = dialect.install;
     // Closes raw on every way out.
     auto conn = std::make_unique<SqliteConnection>(raw, std::move(dialect));
@@ -425,7 +433,8 @@ std::unique_ptr<Connection> openFile(const QString &path, bool create, Dialect d
     // Readers then never wait for the writer, nor the writer for them. A file still in the
     // rollback journal changes for good here; while another connection has it open in that
     // mode, it stays as it is until a later open.
-    sqlite3_exec(raw, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if (!sqlite3_db_readonly(raw, "main")) // a read-only file stays untouched
+        sqlite3_exec(raw, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     if (install)
         install(raw);
     return conn;
