@@ -94,7 +94,7 @@ TEST(BatchOutput, theNewFileIsFlushedBeforeItsNameAndTheFolderAfter)
 TEST(BatchOutput, killedRunsLeaveTheOldFileWholeAndNothingPilesUp)
 {
     // About a second per PDF with labels.
-    const QString db = sampleDatabase({400, 30000});
+    const QString db = sampleDatabase({900, 70000});
     const QString dir = testsupport::tempDir();
     const QString pdf = dir + QStringLiteral("/sumario.pdf");
     const QStringList arguments{QStringLiteral("--db"),        db,
