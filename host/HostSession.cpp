@@ -1,12 +1,15 @@
 #include "HostSession.h"
 
 #include <cctype>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <strings.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -34,6 +37,41 @@ void checkOdbc(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const char *wha
         throw std::runtime_error(std::string(what) + ": " + odbcDiagnostics(type, handle));
 }
 
+std::string trimmed(const std::string &text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    const auto last = text.find_last_not_of(" \t");
+    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
+// The value of a key of an ODBC connection string (keys without regard to case, a value in
+// braces without them); empty when the key is missing.
+std::string connectionValue(const std::string &connectionString, const char *key)
+{
+    size_t start = 0;
+    while (start <= connectionString.size()) {
+        size_t end = start;
+        bool braced = false;
+        while (end < connectionString.size() && (braced || connectionString[end] != ';')) {
+            if (connectionString[end] == '{')
+                braced = true;
+            else if (connectionString[end] == '}')
+                braced = false;
+            ++end;
+        }
+        const std::string pair = connectionString.substr(start, end - start);
+        const auto eq = pair.find('=');
+        if (eq != std::string::npos && strcasecmp(trimmed(pair.substr(0, eq)).c_str(), key) == 0) {
+            std::string value = trimmed(pair.substr(eq + 1));
+            if (value.size() >= 2 && value.front() == '{' && value.back() == '}')
+                value = value.substr(1, value.size() - 2);
+            return value;
+        }
+        start = end + 1;
+    }
+    return {};
+}
+
 bool saysHostDatabase(const std::string &connectionString)
 {
     const char *setting = std::getenv("SUMARIO_ODBC_SERVER");
@@ -59,7 +97,23 @@ void HostSession::openFile(const std::string &path)
 {
     m_path = path;
     // SQLite reads the file only at the first statement: one that is no database fails here.
-    if (sqlite3_open_v2(path.c_str(), &m_sqlite, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+    // A WAL file the host may not write would still get its side files made beside it: read as
+    // it stands instead.
+    std::string name = path;
+    int flags = SQLITE_OPEN_READWRITE;
+    if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0) {
+        name = "file:";
+        for (const unsigned char c : path) {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            name += std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_'
+                        ? std::string(1, char(c))
+                        : std::string(escaped);
+        }
+        name += "?immutable=1";
+        flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+    }
+    if (sqlite3_open_v2(name.c_str(), &m_sqlite, flags, nullptr) != SQLITE_OK ||
         sqlite3_exec(m_sqlite, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) !=
             SQLITE_OK) {
         const std::string message = m_sqlite ? sqlite3_errmsg(m_sqlite) : "out of memory";
@@ -67,6 +121,11 @@ void HostSession::openFile(const std::string &path)
         m_sqlite = nullptr;
         throw std::runtime_error("cannot open the host database " + path + ": " + message);
     }
+    // Others work on the same file: wait for their write to end rather than fail at once, and
+    // let readers and the one writer run side by side (an older file changes for good).
+    sqlite3_busy_timeout(m_sqlite, 5000);
+    if (!sqlite3_db_readonly(m_sqlite, "main"))
+        sqlite3_exec(m_sqlite, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
 }
 
 void HostSession::openOdbc(const std::string &connectionString)
@@ -81,6 +140,15 @@ void HostSession::openOdbc(const std::string &connectionString)
               "cannot allocate an ODBC connection");
     m_odbcDbc = dbc;
     m_odbcHostDatabase = saysHostDatabase(connectionString);
+    // ODBC passes the length in a 16-bit count: a longer string would arrive cut.
+    if (connectionString.size() > size_t(SHRT_MAX))
+        throw std::runtime_error("the ODBC connection string is longer than " +
+                                 std::to_string(SHRT_MAX) + " characters");
+    // The SQLite driver makes an empty file for a database that is not there.
+    const std::string database = connectionValue(connectionString, "Database");
+    if (m_odbcHostDatabase && !database.empty() && access(database.c_str(), F_OK) != 0)
+        throw std::runtime_error("no host database at " + database +
+                                 " (create one with: hostdb create FILE)");
     std::string in = connectionString;
     checkOdbc(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR *>(in.data()),
                                SQLSMALLINT(in.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
@@ -220,9 +288,12 @@ bool HostSession::answers()
     if (!m_sqlite)
         return true; // nothing of the library's is installed on an ODBC connection
     sqlite3_stmt *stmt = nullptr;
-    const bool answered = sqlite3_prepare_v2(m_sqlite, "SELECT count(*) FROM sqlite_schema", -1,
-                                             &stmt, nullptr) == SQLITE_OK &&
-                          sqlite3_step(stmt) == SQLITE_ROW;
+    // A database busy with another user's write still answers.
+    const int rc = sqlite3_prepare_v2(m_sqlite, "SELECT count(*) FROM sqlite_schema", -1, &stmt,
+                                      nullptr) == SQLITE_OK
+                       ? sqlite3_step(stmt)
+                       : sqlite3_errcode(m_sqlite);
+    const bool answered = rc == SQLITE_ROW || (rc & 0xff) == SQLITE_BUSY;
     sqlite3_finalize(stmt);
     return answered;
 }

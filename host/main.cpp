@@ -230,12 +230,21 @@ template <class Proc> Proc entryPoint(void *library, const char *name)
     return reinterpret_cast<Proc>(symbol);
 }
 
+// A request inherited from whoever started the host is none of its own: without one, the
+// library opens its window.
+void clearBatchRequest()
+{
+    for (const char *name : {"SUMARIO_BATCH_PDF", "SUMARIO_BATCH_XLSX", "SUMARIO_BATCH_INVENTORY",
+                             "SUMARIO_BATCH_BASIS", "SUMARIO_BATCH_TABLE", "SUMARIO_BATCH_LABELS",
+                             "SUMARIO_BATCH_STATUS"})
+        unsetenv(name);
+}
+
 // The library's entry points take nothing but the modal flag, so a batch request travels in the
 // environment, which the library reads when the report is asked for; so does its outcome.
 void handOverBatchRequest(const Options &options)
 {
-    unsetenv("SUMARIO_BATCH_PDF");
-    unsetenv("SUMARIO_BATCH_XLSX");
+    clearBatchRequest();
     if (!options.xlsx.empty())
         setenv("SUMARIO_BATCH_XLSX", options.xlsx.c_str(), 1);
     else
@@ -244,12 +253,14 @@ void handOverBatchRequest(const Options &options)
     setenv("SUMARIO_BATCH_BASIS", options.basis.c_str(), 1);
     setenv("SUMARIO_BATCH_TABLE", options.table.c_str(), 1);
     setenv("SUMARIO_BATCH_LABELS", options.labels ? "1" : "0", 1);
-    unsetenv("SUMARIO_BATCH_STATUS");
 }
 
-bool batchSucceeded()
+// A batch run must say it wrote its file; a failure the library reports counts in any run.
+bool batchSucceeded(bool batch)
 {
     const char *status = std::getenv("SUMARIO_BATCH_STATUS");
+    if (!batch)
+        return !status || std::strcmp(status, "failed") != 0;
     return status && std::strcmp(status, "ok") == 0;
 }
 
@@ -267,6 +278,8 @@ bool runLibrary(const Options &options, HostSession &session, bool unload)
     // Before the load: the library's start-up already works for a batch run.
     if (batch)
         handOverBatchRequest(options);
+    else
+        clearBatchRequest();
     void *library = dlopen(options.library.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library)
         throw std::runtime_error(std::string("cannot load the library: ") + dlerror());
@@ -281,7 +294,7 @@ bool runLibrary(const Options &options, HostSession &session, bool unload)
         say("DBSync returned");
         showReport(nullptr, options.modal ? 1 : 0);
         say("report call returned");
-        written = written && (!batch || batchSucceeded());
+        written = written && batchSucceeded(batch);
     };
 
     if (options.hostCursor)
@@ -336,7 +349,11 @@ int run(const Options &options)
         session.writeHandOver(options.handOver);
         // Only the last cycle may leave the library loaded.
         if (!runLibrary(options, session, options.unload || cycle < options.cycles)) {
-            std::fprintf(stderr, "quela-host: the summary was not written to %s\n", output.c_str());
+            if (batch)
+                std::fprintf(stderr, "quela-host: the summary was not written to %s\n",
+                             output.c_str());
+            else
+                std::fprintf(stderr, "quela-host: the library reported a failed request\n");
             return 4;
         }
     }

@@ -15,7 +15,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev
     fonts-liberation2 fonts-dejavu-core poppler-utils qpdf
     xvfb xauth xdotool imagemagick python3-openpyxl
-    valgrind
+    valgrind strace
     clang-14 libclang-rt-14-dev llvm-14
 )
 

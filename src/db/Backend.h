@@ -18,12 +18,16 @@ using Translator = std::function<std::vector<std::string>(const QString &sql)>;
 // The language statements arrive in, when it is not the server's own: its translator and, for a
 // SQLite connection, what the connection needs installed to run them, taken off again before an
 // adopted handle is let go (uninstall answers whether SQLite let it take off all). Empty parts do
-// nothing; statements then run as written.
+// nothing; statements then run as written. writes answers whether a text writes although SQLite
+// sees only reads (a call of a routine that writes, run from a SELECT): outside a transaction, a
+// SQLite connection then takes the write lock before the statement runs, since a read that turns
+// into a write cannot wait for another writer to finish.
 struct Dialect
 {
     Translator translate;
     std::function<void(sqlite3 *)> install;
     std::function<bool(sqlite3 *)> uninstall;
+    std::function<bool(const QString &sql)> writes;
 };
 
 // Overwrites translated texts once the server has its own copy: a text may hold a role's

@@ -946,9 +946,31 @@ bool uninstallDialect(sqlite3 *db)
     return uninstallOracleFunctions(db) && hostObjects && dateColumn;
 }
 
+bool callsRoutines(const QString &oracleSql)
+{
+    // Only the first two words count; the text may be long.
+    const std::vector<SqlToken> tokens = tokenizeSql(QStringView(oracleSql).left(256));
+    std::vector<const SqlToken *> words;
+    for (const SqlToken &tok : tokens) {
+        if (tok.kind != SqlToken::Space && tok.kind != SqlToken::Comment)
+            words.push_back(&tok);
+        if (words.size() == 2)
+            break;
+    }
+    if (words.empty())
+        return false;
+    if (words[0]->is(u"DECLARE"))
+        return true;
+    if (!words[0]->is(u"BEGIN") || words.size() < 2)
+        return false;
+    const SqlToken &next = *words[1];
+    return !(next.is(u";") || next.is(u"TRANSACTION") || next.is(u"DEFERRED") ||
+             next.is(u"IMMEDIATE") || next.is(u"EXCLUSIVE"));
+}
+
 db::Dialect oracleDialect()
 {
-    return {translate, installDialect, uninstallDialect};
+    return {translate, installDialect, uninstallDialect, callsRoutines};
 }
 
 } // namespace hostdb

@@ -29,7 +29,10 @@ void installDialect(sqlite3 *db);
 // kept some of it because a statement on the connection is running.
 bool uninstallDialect(sqlite3 *db);
 
-// The three above, for the connections to the embedded host database.
+// Whether a text is an anonymous block: it calls the host's routines, which write.
+bool callsRoutines(const QString &oracleSql);
+
+// The four above, for the connections to the embedded host database.
 db::Dialect oracleDialect();
 
 // A connection that speaks the host's dialect on the embedded host database.

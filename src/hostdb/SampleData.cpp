@@ -467,6 +467,8 @@ void createSampleDatabase(const QString &path, const QString &rolePassword,
     try {
         if (rc != SQLITE_OK)
             throw db::DatabaseError(QString::fromUtf8(sqlite3_errmsg(raw)));
+        // Several users on one file: readers and the one writer do not wait for each other.
+        exec(raw, "PRAGMA journal_mode=WAL");
         Transaction transaction(raw);
         createSchema(raw, rolePassword);
         generateSample(raw, options);
@@ -474,6 +476,8 @@ void createSampleDatabase(const QString &path, const QString &rolePassword,
     } catch (...) {
         db.reset();
         QFile::remove(path);
+        QFile::remove(path + QStringLiteral("-wal"));
+        QFile::remove(path + QStringLiteral("-shm"));
         throw;
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OutputFile.h"
+
 #include <QString>
 #include <cstdint>
 #include <string>
@@ -7,16 +9,13 @@
 
 namespace report {
 
-// A file written beside its target and put in its place only when complete, so a failed or
-// cancelled run leaves the previous file as it was. A target that exists but is not a regular
-// file (a device such as /dev/null) is written directly: renaming over it would replace the
-// device. A target that may not be written is refused, never replaced. Every failure raises
-// ReportError naming the file and the system's reason.
+// An OutputFile written through a buffer, with the count of bytes written so far (the PDF's
+// cross-reference table needs it). Every failure raises ReportError naming the file and the
+// system's reason.
 class AtomicFile
 {
 public:
     explicit AtomicFile(const QString &fileName);
-    ~AtomicFile(); // removes the temporary file unless committed
     AtomicFile(const AtomicFile &) = delete;
     AtomicFile &operator=(const AtomicFile &) = delete;
 
@@ -26,12 +25,9 @@ public:
     void commit();
 
 private:
-    [[noreturn]] void fail(int error) const;
     void flush();
 
-    QString m_fileName;
-    std::string m_tempName; // empty when writing the target directly
-    int m_fd = -1;
+    OutputFile m_file;
     std::string m_buffer;
     std::uint64_t m_written = 0;
 };

@@ -1,6 +1,6 @@
 #include "Workbook.h"
 
-#include "AtomicFile.h"
+#include "OutputFile.h"
 #include "ReportError.h"
 
 #include <QDir>
@@ -8,6 +8,7 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <xlsxwriter.h>
 
@@ -36,22 +37,18 @@ void check(lxw_error error, const QString &fileName)
                               .arg(fileName, QString::fromUtf8(lxw_strerror(error))));
 }
 
-// libxlsxwriter writes only whole files under a name of its own choosing; the file it wrote
-// is then copied into place.
-void copyInPlace(const QString &written, const QString &fileName)
+void copyStaged(const QString &staged, OutputFile &out)
 {
-    QFile in(written);
+    QFile in(staged);
     if (!in.open(QIODevice::ReadOnly))
         throw ReportError(QStringLiteral("Não foi possível ler a planilha gravada em %1: %2.")
-                              .arg(written, in.errorString()));
-    AtomicFile out(fileName);
+                              .arg(staged, in.errorString()));
     QByteArray chunk;
     while (!(chunk = in.read(1 << 18)).isEmpty())
-        out.write(std::string_view(chunk.constData(), size_t(chunk.size())));
+        out.write(chunk.constData(), size_t(chunk.size()));
     if (in.error() != QFileDevice::NoError)
         throw ReportError(QStringLiteral("Não foi possível ler a planilha gravada em %1: %2.")
-                              .arg(written, in.errorString()));
-    out.commit();
+                              .arg(staged, in.errorString()));
 }
 
 } // namespace
@@ -161,14 +158,22 @@ void Workbook::save(const QString &fileName) const
 {
     if (fileName.isEmpty())
         throw ReportError(QStringLiteral("Não foi informado o arquivo da planilha."));
-    QTemporaryFile staging(QDir::tempPath() + QStringLiteral("/planilha-XXXXXX.xlsx"));
-    if (!staging.open())
-        throw ReportError(QStringLiteral("Não foi possível criar um arquivo temporário em %1: %2.")
-                              .arg(QDir::tempPath(), staging.errorString()));
-    staging.close();
-    const QByteArray stagingName = QFile::encodeName(staging.fileName());
-
-    lxw_workbook *book = workbook_new(stagingName.constData());
+    // libxlsxwriter writes a whole file under the name it is given: the temporary one beside
+    // the target, which then takes the target's place. It may seek, so a target written as a
+    // stream (a device, a pipe) gets a staged copy.
+    OutputFile out(fileName);
+    std::optional<QTemporaryFile> staging;
+    QByteArray written = QByteArray::fromStdString(out.writtenPath());
+    if (!out.replaces()) {
+        staging.emplace(QDir::tempPath() + QStringLiteral("/planilha-XXXXXX.xlsx"));
+        if (!staging->open())
+            throw ReportError(
+                QStringLiteral("Não foi possível criar um arquivo temporário em %1: %2.")
+                    .arg(QDir::tempPath(), staging->errorString()));
+        staging->close();
+        written = QFile::encodeName(staging->fileName());
+    }
+    lxw_workbook *book = workbook_new(written.constData());
     if (!book)
         throw ReportError(QStringLiteral("Não foi possível criar a planilha %1.").arg(fileName));
     // Closing writes the file and frees the workbook; an error on the way still frees it.
@@ -225,7 +230,9 @@ void Workbook::save(const QString &fileName) const
     }
     const lxw_error closed = workbook_close(std::exchange(closer.book, nullptr));
     check(closed, fileName);
-    copyInPlace(staging.fileName(), fileName);
+    if (staging)
+        copyStaged(staging->fileName(), out);
+    out.commit();
 }
 
 } // namespace report

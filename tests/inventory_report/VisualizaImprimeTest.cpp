@@ -279,6 +279,10 @@ TEST_F(VisualizaImprimeTest, BatchWritesThePdfOrSaysWhy)
         {"inventory not a number", "5x", "4", "", false},
         {"basis out of range", "50", "5", "", false},
         {"cancelled stock price table", "50", "2", "30", false},
+        // The host's number rules: digits only.
+        {"basis with a sign", "50", "+2", "", false},
+        {"table with a sign", "50", "2", "+20", false},
+        {"table in exponent form", "50", "2", "2e1", false},
     };
     for (const BatchCase &c : cases) {
         SCOPED_TRACE(c.name);

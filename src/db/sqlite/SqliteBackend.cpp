@@ -5,7 +5,9 @@
 
 #include <QScopeGuard>
 #include <cmath>
+#include <memory>
 #include <sqlite3.h>
+#include <unistd.h>
 #include <vector>
 
 namespace db::sqlite {
@@ -68,11 +70,20 @@ bool hasStatement(sqlite3 *db, const char *text)
     return false;
 }
 
+class SqliteStatement;
+// The statements of one connection that are alive.
+using Cursors = std::vector<SqliteStatement *>;
+
 class SqliteStatement : public Statement
 {
 public:
-    SqliteStatement(sqlite3 *db, const std::vector<std::string> &texts) : m_db(db)
+    SqliteStatement(sqlite3 *db, const std::vector<std::string> &texts, bool writes,
+                    std::shared_ptr<Cursors> cursors)
+        : m_db(db), m_writes(writes), m_cursors(std::move(cursors))
     {
+        m_cursors->push_back(this);
+        // Leaves the list again when the body below throws.
+        auto unlist = qScopeGuard([this] { unregister(); });
         for (const std::string &text : texts) {
             sqlite3_stmt *raw = nullptr;
             const char *tail = nullptr;
@@ -92,7 +103,10 @@ public:
             for (int i = 1; i <= count; ++i)
                 m_marks.push_back({raw, i});
         }
+        unlist.dismiss();
     }
+
+    ~SqliteStatement() override { unregister(); }
 
     int parameterCount() const override { return int(m_marks.size()); }
 
@@ -139,19 +153,27 @@ public:
         reset();
         if (m_parts.empty())
             return;
-        for (size_t i = 0; i + 1 < m_parts.size(); ++i) {
-            sqlite3_stmt *part = m_parts[i].get();
-            int rc;
-            while ((rc = sqlite3_step(part)) == SQLITE_ROW) {
-            }
-            sqlite3_reset(part);
-            if (rc != SQLITE_DONE)
-                fail(m_db);
+        if (!m_writes || !sqlite3_get_autocommit(m_db)) {
+            run();
+            return;
         }
-        step();
-        m_pending = m_hasRow;
-        if (!m_typesKnown)
-            learnTypes();
+        // Our own transaction ends as autocommit would have ended each part: what the failed
+        // part left undone stays undone, what the parts before it (or the routines it called)
+        // wrote stays.
+        beginImmediate();
+        try {
+            run();
+        } catch (...) {
+            if (!commitOwn())
+                sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+        if (!commitOwn()) {
+            const DatabaseError error(QString::fromUtf8(sqlite3_errmsg(m_db)), {},
+                                      sqlite3_extended_errcode(m_db));
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw error;
+        }
     }
 
     bool next() override
@@ -172,6 +194,7 @@ public:
     {
         if (!m_parts.empty())
             sqlite3_reset(last());
+        m_row = 0;
         m_hasRow = false;
         m_pending = false;
     }
@@ -228,6 +251,69 @@ private:
     }
 
 private:
+    void unregister() { std::erase(*m_cursors, this); }
+
+    // A cursor of ours left on a row pins the view of the file it started with, and from there
+    // SQLite cannot wait for the write lock: once another user has written, it refuses at once.
+    // Such cursors give their view up for the write and come back to the same row after it.
+    void beginImmediate()
+    {
+        int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if ((rc & 0xff) == SQLITE_BUSY) {
+            std::vector<SqliteStatement *> moved;
+            for (SqliteStatement *other : *m_cursors) {
+                if (other != this && other->m_hasRow && sqlite3_stmt_busy(other->last())) {
+                    sqlite3_reset(other->last());
+                    moved.push_back(other);
+                }
+            }
+            if (!moved.empty())
+                rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+            const int code = sqlite3_extended_errcode(m_db);
+            for (SqliteStatement *other : moved)
+                other->replay();
+            if (rc != SQLITE_OK)
+                throw DatabaseError(message, {}, code);
+        } else if (rc != SQLITE_OK) {
+            fail(m_db);
+        }
+    }
+
+    // Steps again to the row the cursor was on.
+    void replay()
+    {
+        sqlite3_stmt *s = last();
+        sqlite3_reset(s);
+        qint64 row = 0;
+        while (row < m_row && sqlite3_step(s) == SQLITE_ROW)
+            ++row;
+        m_hasRow = row == m_row && row > 0;
+    }
+
+    void run()
+    {
+        for (size_t i = 0; i + 1 < m_parts.size(); ++i) {
+            sqlite3_stmt *part = m_parts[i].get();
+            int rc;
+            while ((rc = sqlite3_step(part)) == SQLITE_ROW) {
+            }
+            sqlite3_reset(part);
+            if (rc != SQLITE_DONE)
+                fail(m_db);
+        }
+        step();
+        m_pending = m_hasRow;
+        if (!m_typesKnown)
+            learnTypes();
+    }
+
+    bool commitOwn()
+    {
+        return sqlite3_get_autocommit(m_db) ||
+               sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+
     struct Mark
     {
         sqlite3_stmt *stmt;
@@ -240,6 +326,7 @@ private:
     {
         const int rc = sqlite3_step(last());
         if (rc == SQLITE_ROW) {
+            ++m_row;
             m_hasRow = true;
             return;
         }
@@ -270,6 +357,9 @@ private:
     }
 
     sqlite3 *m_db;
+    bool m_writes;
+    std::shared_ptr<Cursors> m_cursors;
+    qint64 m_row = 0; // rows stepped since the statement ran
     std::vector<std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>> m_parts;
     std::vector<Mark> m_marks;
     std::vector<FieldType> m_types;
@@ -304,7 +394,8 @@ public:
                                              : std::vector<std::string>{sql.toUtf8().toStdString()};
         // A text may hold a role's password: once SQLite has its own copy, ours is overwritten.
         const auto wipe = qScopeGuard([&texts] { wipeTexts(texts); });
-        return std::make_unique<SqliteStatement>(m_db, texts);
+        return std::make_unique<SqliteStatement>(
+            m_db, texts, m_dialect.writes && m_dialect.writes(sql), m_cursors);
     }
 
     bool adopted() const override { return m_adopted != nullptr; }
@@ -315,6 +406,7 @@ private:
     sqlite3 *m_db;
     std::unique_ptr<AdoptedHandle> m_adopted;
     Dialect m_dialect;
+    std::shared_ptr<Cursors> m_cursors = std::make_shared<Cursors>();
 };
 
 } // namespace
@@ -322,8 +414,15 @@ private:
 std::unique_ptr<Connection> openFile(const QString &path, bool create, Dialect dialect)
 {
     sqlite3 *raw = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, flags, nullptr);
+    QByteArray name = path.toUtf8();
+    int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    // A WAL file we may not write would still get its side files made beside it: read as it
+    // stands instead.
+    if (!create && ::access(name.constData(), F_OK) == 0 && ::access(name.constData(), W_OK) != 0) {
+        name = "file:" + name.toPercentEncoding("/") + "?immutable=1";
+        flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+    }
+    const int rc = sqlite3_open_v2(name.constData(), &raw, flags, nullptr);
     const auto install = dialect.install;
     // Closes raw on every way out.
     auto conn = std::make_unique<SqliteConnection>(raw, std::move(dialect));
@@ -331,6 +430,11 @@ std::unique_ptr<Connection> openFile(const QString &path, bool create, Dialect d
         fail(raw, "Cannot open the database");
     sqlite3_extended_result_codes(raw, 1);
     sqlite3_busy_timeout(raw, 5000);
+    // Readers then never wait for the writer, nor the writer for them. A file still in the
+    // rollback journal changes for good here; while another connection has it open in that
+    // mode, it stays as it is until a later open.
+    if (!sqlite3_db_readonly(raw, "main")) // a read-only file stays untouched
+        sqlite3_exec(raw, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     if (install)
         install(raw);
     return conn;

@@ -4,6 +4,7 @@
 #include "forms/AppExceptions.h"
 #include "forms/Dialogs.h"
 #include "forms/controls/RadioGroup.h"
+#include "report/OutputFile.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -45,13 +46,19 @@ bool fill(TF_RSumarioInventarioFisico &form, const BatchRequest &request, bool &
                  .arg(request.inventory));
         return false;
     }
-    bool numeric = false;
-    const int basis = request.basis.isEmpty() ? int(NaoListar) : request.basis.toInt(&numeric);
-    if (!request.basis.isEmpty() && (!numeric || basis < 0 || basis > NaoListar)) {
+    // The host's rules for its options: digits only, no sign, no exponent.
+    const bool numeric = isWholeNumber(request.basis) && request.basis.size() == 1;
+    const int basis = request.basis.isEmpty() ? int(NaoListar) : request.basis.toInt();
+    if (!request.basis.isEmpty() && (!numeric || basis > NaoListar)) {
         tell(QStringLiteral("Base de valor inválida: '%1'. Use 0 (Custo Produto), 1 (Custo "
                             "Médio Ponderado), 2 (Tabela Preço Estoque), 3 (Última Entrada) "
                             "ou 4 (Não Listar).")
                  .arg(request.basis));
+        return false;
+    }
+    if (!request.table.isEmpty() && (!isWholeNumber(request.table) || request.table.size() > 9)) {
+        tell(QStringLiteral("Tabela de preço inválida: '%1'. Informe o número da tabela.")
+                 .arg(request.table));
         return false;
     }
     if (!request.table.isEmpty() && basis != TabelaPrecoEstoque) {
@@ -111,6 +118,8 @@ bool runBatch(TF_RSumarioInventarioFisico &form, const BatchRequest &request) no
         warned = true;
     });
     try {
+        // A scheduler stops a run with a signal: the partial file goes with it.
+        const report::InterruptCleanup interrupts;
         if (request.pdfFile.isEmpty() == request.xlsxFile.isEmpty())
             tell(QStringLiteral("Informe o arquivo PDF ou a planilha do relatório, um dos dois."));
         else

@@ -128,18 +128,23 @@ bool writeSummaryText(const QString &databaseName, qint64 inventory, PriceBasis 
     if (header.isEmpty())
         return false;
 
+    const QString title =
+        QStringLiteral("Sumário de Inventário %1 - %2 - %3 - %4\nValor unitário: %5\n\n")
+            .arg(header.fieldByName(QStringLiteral("ID_INVENTARIO")).asString(),
+                 header.fieldByName(QStringLiteral("DATA")).asString(),
+                 header.fieldByName(QStringLiteral("ALMOXARIFADO")).asString(),
+                 header.fieldByName(QStringLiteral("DESCRICAO_SITUACAO")).asString(),
+                 QString::fromUtf8(kBases[basis]));
+    // A read still open would keep the stock preparation from waiting for another writer.
+    header.close();
+
     // As the report form does: prepare the stock, then run the report query.
     db::Query report(databaseName);
     for (const QString &line : kRelatorioSql)
         report.sql().add(line);
     abreRelatorio(report, double(inventory), basis, double(table));
 
-    writeOut(QStringLiteral("Sumário de Inventário %1 - %2 - %3 - %4\nValor unitário: %5\n\n")
-                 .arg(header.fieldByName(QStringLiteral("ID_INVENTARIO")).asString(),
-                      header.fieldByName(QStringLiteral("DATA")).asString(),
-                      header.fieldByName(QStringLiteral("ALMOXARIFADO")).asString(),
-                      header.fieldByName(QStringLiteral("DESCRICAO_SITUACAO")).asString(),
-                      QString::fromUtf8(kBases[basis])));
+    writeOut(title);
     printSummary(report, basis != NaoListar, writeOut);
     return true;
 }
