@@ -25,7 +25,7 @@ PACKAGES=(
 PACKAGES_I386=(
     g++-multilib
     qt6-base-dev:i386 libgl-dev:i386
-    libsqlite3-dev:i386 unixodbc-dev:i386
+    libsqlite3-dev:i386 unixodbc-dev:i386 libsqliteodbc:i386
     libxlsxwriter-dev:i386 zlib1g-dev:i386 libharfbuzz-dev:i386 libdeflate-dev:i386
     qemu-user-static
     fp-compiler fp-utils fpc-source-3.2.2

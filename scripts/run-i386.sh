@@ -2,8 +2,9 @@
 # The host's own world: builds the library, the hostdb tool, the host stand-in and the host
 # database extension for 32-bit x86 into build-i386/, compiles the Free Pascal host of
 # host/pascal/ for i386 and runs the library under it: the batch PDF of the sample (its text
-# equal to the native build's), three load/unload cycles with the window open non-modal and the
-# host's cursor open across them, and the modal window closed with Esc. A kernel that runs no
+# equal to the native build's, and so through ODBC under the 32-bit stand-in), three load/unload
+# cycles with the window open non-modal and the host's cursor open across them, and the modal
+# window closed with Esc. A kernel that runs no
 # 32-bit program runs them under qemu's user-mode emulation.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 source "$ROOT/scripts/fpc-cross.sh"
@@ -67,6 +68,21 @@ pdftotext -layout "$I386_BUILD/sample/summary.pdf" "$I386_BUILD/sample/summary.t
     pdftotext -layout "$I386_BUILD/sample/native.pdf" "$I386_BUILD/sample/native.txt" &&
     diff -u "$I386_BUILD/sample/native.txt" "$I386_BUILD/sample/summary.txt" >/dev/null ||
     fail "the 32-bit summary's text differs from the native one's"
+# The same summary through ODBC's 32-bit lengths: the C stand-in hands the library a driver
+# manager connection to the same sample, the host database's objects loaded from the 32-bit
+# extension by the i386 SQLite ODBC driver, registered privately.
+mkdir -p "$I386_BUILD/odbc"
+printf '[SumarioSQLite3]\nDriver=/usr/lib/i386-linux-gnu/odbc/libsqlite3odbc.so\n' \
+    >"$I386_BUILD/odbc/odbcinst.ini"
+: >"$I386_BUILD/odbc/odbc.ini"
+ODBCSYSINI="$I386_BUILD/odbc" timeout 300 "${RUN32[@]}" "$I386_BUILD/host/quela-host" \
+    --odbc "DRIVER={SumarioSQLite3};Database=$SAMPLE;LoadExt=$I386_BUILD/libquela_hostdb.so;SumarioServer=hostdb" \
+    --library "$I386_BUILD/libsumario_inventario.so" --company 1 \
+    --pdf "$I386_BUILD/sample/odbc.pdf" --inventory 1 --basis 0 --labels >/dev/null ||
+    fail "32-bit stand-in, batch PDF through ODBC"
+pdftotext -layout "$I386_BUILD/sample/odbc.pdf" "$I386_BUILD/sample/odbc.txt" &&
+    diff -u "$I386_BUILD/sample/native.txt" "$I386_BUILD/sample/odbc.txt" >/dev/null ||
+    fail "the 32-bit summary through ODBC differs from the native one"
 batched=$(now)
 
 # Loaded, used with the window open non-modal, released and unloaded three times, the host's
@@ -90,6 +106,6 @@ windowed=$(now)
 for log in "$CYCLES_LOG" "$MODAL_LOG"; do
     [ $status -eq 0 ] || { echo "==== $log"; cat "$log"; }
 done
-echo "32-bit build $((built - start)) s, batch PDF $((batched - built)) s," \
+echo "32-bit build $((built - start)) s, batch PDFs $((batched - built)) s," \
     "three cycles $((cycled - batched)) s, modal window $((windowed - cycled)) s"
 exit $status
