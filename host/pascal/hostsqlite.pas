@@ -42,6 +42,11 @@ type
 implementation
 
 const
+  {$ifdef windows}
+  SqliteLibrary = 'sqlite3.dll';
+  {$else}
+  SqliteLibrary = 'sqlite3';
+  {$endif}
   SQLITE_OK = 0;
   SQLITE_ROW = 100;
   SQLITE_DONE = 101;
@@ -50,19 +55,19 @@ const
   SQLITE_TRANSIENT = Pointer(-1);
 
 function sqlite3_open_v2(filename: PAnsiChar; out db: Pointer; flags: LongInt;
-  vfs: PAnsiChar): LongInt; cdecl; external 'sqlite3';
-function sqlite3_close(db: Pointer): LongInt; cdecl; external 'sqlite3';
-function sqlite3_close_v2(db: Pointer): LongInt; cdecl; external 'sqlite3';
-function sqlite3_errmsg(db: Pointer): PAnsiChar; cdecl; external 'sqlite3';
+  vfs: PAnsiChar): LongInt; cdecl; external SqliteLibrary;
+function sqlite3_close(db: Pointer): LongInt; cdecl; external SqliteLibrary;
+function sqlite3_close_v2(db: Pointer): LongInt; cdecl; external SqliteLibrary;
+function sqlite3_errmsg(db: Pointer): PAnsiChar; cdecl; external SqliteLibrary;
 function sqlite3_prepare_v2(db: Pointer; sql: PAnsiChar; bytes: LongInt; out stmt: Pointer;
-  tail: Pointer): LongInt; cdecl; external 'sqlite3';
-function sqlite3_step(stmt: Pointer): LongInt; cdecl; external 'sqlite3';
-function sqlite3_finalize(stmt: Pointer): LongInt; cdecl; external 'sqlite3';
+  tail: Pointer): LongInt; cdecl; external SqliteLibrary;
+function sqlite3_step(stmt: Pointer): LongInt; cdecl; external SqliteLibrary;
+function sqlite3_finalize(stmt: Pointer): LongInt; cdecl; external SqliteLibrary;
 function sqlite3_bind_text(stmt: Pointer; index: LongInt; text: PAnsiChar; bytes: LongInt;
-  destructor_: Pointer): LongInt; cdecl; external 'sqlite3';
+  destructor_: Pointer): LongInt; cdecl; external SqliteLibrary;
 function sqlite3_bind_int(stmt: Pointer; index: LongInt; value: LongInt): LongInt; cdecl;
-  external 'sqlite3';
-function sqlite3_column_int(stmt: Pointer; column: LongInt): LongInt; cdecl; external 'sqlite3';
+  external SqliteLibrary;
+function sqlite3_column_int(stmt: Pointer; column: LongInt): LongInt; cdecl; external SqliteLibrary;
 
 constructor THostDatabase.Open(const Path: AnsiString);
 var

@@ -9,7 +9,9 @@ program quelahost;
 {$asmmode intel}
 
 uses
+  {$ifdef unix}
   cthreads,
+  {$endif}
   dynlibs,
   sysutils,
   hostsqlite;
@@ -49,15 +51,39 @@ type
     constructor Fail(Code: Integer; const Text: AnsiString);
   end;
 
-{ The C library's environment, which the library reads and writes; the Pascal run-time's own
+{ The C run-time's environment, which the library reads and writes; the Pascal run-time's own
   view is a copy taken at start. }
-function setenv(name, value: PAnsiChar; overwrite: LongInt): LongInt; cdecl; external 'c';
-function unsetenv(name: PAnsiChar): LongInt; cdecl; external 'c';
-function getenv(name: PAnsiChar): PAnsiChar; cdecl; external 'c';
+const
+  {$ifdef windows}
+  CRuntime = 'msvcrt.dll';
+  {$else}
+  CRuntime = 'c';
+  {$endif}
+
+function getenv(name: PAnsiChar): PAnsiChar; cdecl; external CRuntime;
+{$ifdef windows}
+function _putenv(assignment: PAnsiChar): LongInt; cdecl; external CRuntime;
+{$else}
+function setenv(name, value: PAnsiChar; overwrite: LongInt): LongInt; cdecl; external CRuntime;
+function unsetenv(name: PAnsiChar): LongInt; cdecl; external CRuntime;
+{$endif}
 
 function Environment(const Name: AnsiString): AnsiString;
 begin
   Result := AnsiString(getenv(PAnsiChar(Name)));
+end;
+
+{ An empty value removes the variable. }
+procedure SetEnvironment(const Name, Value: AnsiString);
+begin
+  {$ifdef windows}
+  _putenv(PAnsiChar(Name + '=' + Value));
+  {$else}
+  if Value = '' then
+    unsetenv(PAnsiChar(Name))
+  else
+    setenv(PAnsiChar(Name), PAnsiChar(Value), 1);
+  {$endif}
 end;
 
 constructor EHostFailure.Fail(Code: Integer; const Text: AnsiString);
@@ -182,9 +208,13 @@ end;
 
 function HaveDisplay: Boolean;
 begin
+  {$ifdef windows}
+  Result := True;
+  {$else}
   Result := (Environment('DISPLAY') <> '') or
     (Environment('WAYLAND_DISPLAY') <> '') or
     (Environment('QT_QPA_PLATFORM') <> '');
+  {$endif}
 end;
 
 { The entry points take nothing but the modal flag, so a batch request travels in the process
@@ -193,13 +223,13 @@ procedure HandOverBatchRequest(const Options: TOptions);
 const
   LabelsFlag: array[Boolean] of AnsiString = ('0', '1');
 begin
-  unsetenv('SUMARIO_BATCH_XLSX');
-  setenv('SUMARIO_BATCH_PDF', PAnsiChar(Options.Pdf), 1);
-  setenv('SUMARIO_BATCH_INVENTORY', PAnsiChar(Options.Inventory), 1);
-  setenv('SUMARIO_BATCH_BASIS', PAnsiChar(Options.Basis), 1);
-  setenv('SUMARIO_BATCH_TABLE', '', 1);
-  setenv('SUMARIO_BATCH_LABELS', PAnsiChar(LabelsFlag[Options.Labels]), 1);
-  unsetenv('SUMARIO_BATCH_STATUS');
+  SetEnvironment('SUMARIO_BATCH_XLSX', '');
+  SetEnvironment('SUMARIO_BATCH_PDF', Options.Pdf);
+  SetEnvironment('SUMARIO_BATCH_INVENTORY', Options.Inventory);
+  SetEnvironment('SUMARIO_BATCH_BASIS', Options.Basis);
+  SetEnvironment('SUMARIO_BATCH_TABLE', '');
+  SetEnvironment('SUMARIO_BATCH_LABELS', LabelsFlag[Options.Labels]);
+  SetEnvironment('SUMARIO_BATCH_STATUS', '');
 end;
 
 function EntryPoint(Lib: TLibHandle; const Name: AnsiString): CodePointer;
@@ -301,7 +331,7 @@ begin
   end;
   { A batch run shows no window, so it needs no display either. }
   if (Options.Pdf <> '') and not HaveDisplay then
-    setenv('QT_QPA_PLATFORM', 'offscreen', 1);
+    SetEnvironment('QT_QPA_PLATFORM', 'offscreen');
   if not HaveDisplay then
   begin
     Say('no display, so the report window cannot open');
