@@ -27,7 +27,7 @@ PACKAGES_I386=(
     qt6-base-dev:i386 libgl-dev:i386
     libsqlite3-dev:i386 unixodbc-dev:i386 libsqliteodbc:i386
     libxlsxwriter-dev:i386 zlib1g-dev:i386 libharfbuzz-dev:i386 libdeflate-dev:i386
-    qemu-user-static
+    qemu-user-static file
     fp-compiler fp-utils fpc-source-3.2.2
 )
 
