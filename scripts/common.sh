@@ -3,6 +3,7 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${SUMARIO_BUILD_DIR:-$ROOT/build}"
+I386_BUILD="${SUMARIO_I386_BUILD_DIR:-$ROOT/build-i386}"
 ASAN_BUILD="${SUMARIO_ASAN_BUILD_DIR:-$ROOT/build-asan}"
 FUZZ_BUILD="${SUMARIO_FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
 
@@ -19,9 +20,30 @@ PACKAGES=(
     clang-14 libclang-rt-14-dev llvm-14
 )
 
+# The 32-bit stage: the multiarch i386 libraries beside the native ones, user-mode emulation for
+# a kernel that runs no 32-bit program, and Free Pascal with its sources for the cross compiler.
+PACKAGES_I386=(
+    g++-multilib
+    qt6-base-dev:i386 libgl-dev:i386
+    libsqlite3-dev:i386 unixodbc-dev:i386 libsqliteodbc:i386
+    libxlsxwriter-dev:i386 zlib1g-dev:i386 libharfbuzz-dev:i386 libdeflate-dev:i386
+    qemu-user-static file
+    fp-compiler fp-utils fpc-source-3.2.2
+)
+
+# The Windows cross-build: MinGW-w64, what unpacks Debian's source packages and generates
+# SQLite's sources, and Free Pascal with its sources.
+PACKAGES_WIN32=(
+    g++-mingw-w64-i686-posix mingw-w64-tools dpkg-dev tcl
+    fp-compiler fp-utils fpc-source-3.2.2
+)
+
+# install_packages [PACKAGE...]: the missing ones of the list given, by default PACKAGES.
 install_packages() {
+    local wanted=("$@")
+    [ ${#wanted[@]} -gt 0 ] || wanted=("${PACKAGES[@]}")
     local missing=()
-    for p in "${PACKAGES[@]}"; do
+    for p in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     if [ ${#missing[@]} -gt 0 ]; then

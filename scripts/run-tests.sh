@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test under CTest, then the same suite built with
-# AddressSanitizer and UBSan (run-sanitized.sh) and the fuzz targets (run-fuzz.sh).
+# AddressSanitizer and UBSan (run-sanitized.sh), the fuzz targets (run-fuzz.sh) and the 32-bit
+# build under the Pascal host (run-i386.sh).
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 install_packages
 start=$(now)
@@ -11,5 +12,8 @@ tested=$(now)
 "$ROOT/scripts/run-sanitized.sh" "$@"
 sanitized=$(now)
 "$ROOT/scripts/run-fuzz.sh"
+fuzzed=$(now)
+"$ROOT/scripts/run-i386.sh"
 echo "build $((built - start)) s, suite $((tested - built)) s," \
-    "sanitized build and suite $((sanitized - tested)) s, fuzzing $(($(now) - sanitized)) s"
+    "sanitized build and suite $((sanitized - tested)) s, fuzzing $((fuzzed - sanitized)) s," \
+    "32-bit stage $(($(now) - fuzzed)) s"

@@ -1,6 +1,15 @@
 #pragma once
 
+#include <cstdint>
+
 namespace base {
+
+// A signed 128-bit integer, two's complement in two halves: 32-bit x86 has no 128-bit type.
+struct DecimalUnits
+{
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+};
 
 // A sum of floating-point values added exactly in decimal, as the host's database adds NUMBERs:
 // each value counts as its shortest exact text (62.099, not the binary fraction nearest to it),
@@ -17,11 +26,9 @@ public:
     void reset() { *this = DecimalSum(); }
 
 private:
-    __extension__ using Units = __int128;
+    bool addUnits(DecimalUnits digits, int exponent);
 
-    bool addUnits(Units digits, int exponent);
-
-    Units m_units = 0; // the sum in units of 10^-m_scale
+    DecimalUnits m_units; // the sum in units of 10^-m_scale
     int m_scale = 0;
     double m_binary = 0; // the same sum in binary, used once exact addition gave up
     bool m_exact = true;

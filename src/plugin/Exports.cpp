@@ -32,7 +32,7 @@ void runUnload()
 
 extern "C" {
 
-SUMARIO_EXPORT void SUMARIO_CALL DBSync(void *, void *handle, void *)
+SUMARIO_EXPORT SUMARIO_ENTRY void SUMARIO_CALL DBSync(void *, void *handle, void *)
 {
     try {
         plugin::DBSync(handle);
@@ -41,7 +41,8 @@ SUMARIO_EXPORT void SUMARIO_CALL DBSync(void *, void *handle, void *)
     }
 }
 
-SUMARIO_EXPORT void SUMARIO_CALL Ex_F_RSumarioInventarioFisico(void *, unsigned char modal)
+SUMARIO_EXPORT SUMARIO_ENTRY void SUMARIO_CALL Ex_F_RSumarioInventarioFisico(void *,
+                                                                             unsigned char modal)
 {
     try {
         plugin::Ex_F_RSumarioInventarioFisico(modal != 0);
@@ -50,7 +51,7 @@ SUMARIO_EXPORT void SUMARIO_CALL Ex_F_RSumarioInventarioFisico(void *, unsigned 
     }
 }
 
-SUMARIO_EXPORT void SUMARIO_CALL LibExit(void)
+SUMARIO_EXPORT SUMARIO_ENTRY void SUMARIO_CALL LibExit(void)
 {
     try {
         plugin::LibExit();
@@ -65,7 +66,7 @@ SUMARIO_EXPORT void SUMARIO_CALL LibExit(void)
 // runs this before the dynamic initialisers of the other units (they come later in the link),
 // so start-up may rely on function-local statics only, never on namespace-scope objects.
 #ifdef _WIN32
-BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
+SUMARIO_ENTRY BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
 {
     if (reason == DLL_PROCESS_ATTACH)
         runStartUp();
@@ -74,12 +75,12 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
     return TRUE;
 }
 #else
-__attribute__((constructor)) static void libraryLoaded()
+__attribute__((constructor)) SUMARIO_ENTRY static void libraryLoaded()
 {
     runStartUp();
 }
 
-__attribute__((destructor)) static void libraryUnloaded()
+__attribute__((destructor)) SUMARIO_ENTRY static void libraryUnloaded()
 {
     runUnload();
 }

@@ -14,6 +14,10 @@
 // C convention already is the host's.
 #if defined(__i386__) && (defined(__GNUC__) || defined(__clang__))
 #define SUMARIO_CALL __attribute__((regparm(3)))
+// The host keeps its stack aligned to 4 bytes, while code built for the platform, Qt's SSE code
+// among it, takes 16 for granted and faults on a misaligned one: every way in from the host
+// (the exports, the load and unload handlers) realigns it first.
+#define SUMARIO_ENTRY __attribute__((force_align_arg_pointer))
 #elif defined(__i386__) || defined(_M_IX86)
 // Falling back to the C convention here would build a library that reads the host's connection
 // handle from the stack while the host passes it in EDX.
@@ -22,6 +26,9 @@
 // clang-format on
 #else
 #define SUMARIO_CALL
+#endif
+#ifndef SUMARIO_ENTRY
+#define SUMARIO_ENTRY
 #endif
 
 #ifdef __cplusplus

@@ -87,6 +87,9 @@ TEST(DecimalSum, AddsTheValuesAsWritten)
         {{1e20, 1.5}, 1e20 + 1.5}, // too large for exact addition: binary
         {{1e-40, 2.5}, 2.5},       // too fine: binary
         {{123456789.123, 0.877}, 123456790.0},
+        // Sums whose units need more than 64 bits, on their way up and back down.
+        {{0.1, 1e-20, -0.1}, 1e-20},
+        {{-12345.678, 1e-25, 12345.678}, 1e-25},
         {{}, 0.0},
     };
     for (const auto &c : cases) {
