@@ -31,7 +31,10 @@ QPointer<TF_RSumarioInventarioFisico> F_RSumarioInventarioFisico;
 
 QString inventarioNaoEncontrado(const QString &codigo)
 {
-    return QStringLiteral("Inventário %1 não encontrado.").arg(codigo);
+    return ::base::translated({QStringLiteral("Inventário %1 não encontrado."),
+                               QStringLiteral("Inventario %1 no encontrado."),
+                               QStringLiteral("Inventory %1 not found.")})
+        .arg(codigo);
 }
 
 namespace {
@@ -468,7 +471,7 @@ void TF_RSumarioInventarioFisico::VisualizaImprime(QObject *Sender)
     // inventory would pass for that inventory's.
     edtInventarioExit(edtInventario);
     if (Q_Inventario.eof()) {
-        warning(advertencia, inventarioNaoEncontrado(edtInventario->text().trimmed()));
+        warning(advertencia(), inventarioNaoEncontrado(edtInventario->text().trimmed()));
         forms::Abort();
     }
     if (RadioGroup1->itemIndex() == TabelaPrecoEstoque && Ed_TabelaPreco->text().isEmpty()) {
