@@ -8,6 +8,7 @@
 #include "report/Devices.h"
 #include "reports/QueryDataSource.h"
 #include "reports/inventory_summary/InventoryReportLayouts.h"
+#include "reports/inventory_summary/LabelRows.h"
 #include "reports/inventory_summary/ReportQueries.h"
 
 #include <QDir>
@@ -69,12 +70,14 @@ void writeQtReference(const QString &pdf)
     db::Query caixas;
     for (const QString &line : inventory_summary::kCaixasSql)
         caixas.sql().add(line);
-    inventory_summary::abreCaixas(caixas, -1);
     report::QueryDataSource relatorioRows(relatorio);
-    report::QueryDataSource caixasRows(caixas);
+    inventory_summary::LabelRows caixasRows(caixas);
+    caixasRows.setInventory(1);
     inventory_summary::InventoryReportLayouts::Labels labels;
     labels.wanted = [] { return true; };
-    labels.reopen = [&caixas](double line) { inventory_summary::abreCaixas(caixas, line); };
+    labels.select = [&caixasRows](double line, qint64 count) {
+        caixasRows.selectLine(line, count);
+    };
     inventory_summary::InventoryReportLayouts layouts(relatorioRows, caixasRows, labels);
     report::writePdfThroughQt(layouts.ppReport, pdf, report::PrintRun::Fresh);
 }
