@@ -236,6 +236,8 @@ void overTheNetwork(const QString &pdfFile)
     std::printf("ratio batch_pdf_rtt20_vs_rtt0 %.2f\n", ratios[1]);
 }
 
+void useBackend(db::Database &database, db::BackendKind kind, const QString &file);
+
 // A sample of hostdb create --products N --labels 80N, seed 3, kept beside the benchmark so
 // that the 20,000-product one (a minute to make) is made once.
 QString cachedSample(int products)

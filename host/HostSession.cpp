@@ -67,6 +67,9 @@ void HostSession::openFile(const std::string &path)
         m_sqlite = nullptr;
         throw std::runtime_error("cannot open the host database " + path + ": " + message);
     }
+    // As the library's own connections: the file mapped, a page cache for what statements build.
+    sqlite3_exec(m_sqlite, "PRAGMA mmap_size = 268435456; PRAGMA cache_size = -32768", nullptr,
+                 nullptr, nullptr);
 }
 
 void HostSession::openOdbc(const std::string &connectionString)

@@ -206,7 +206,39 @@ public:
         }
     }
 
+    // Numbers straight from their storage; dates and text as every backend reads them.
+    bool isNull(int column) override
+    {
+        if (sqlite3_column_type(last(), column) == SQLITE_NULL)
+            return true;
+        return isDateTime(column) && Statement::isNull(column);
+    }
+
+    double toDouble(int column) override
+    {
+        sqlite3_stmt *s = last();
+        const int storage = sqlite3_column_type(s, column);
+        if (storage == SQLITE_NULL)
+            return 0;
+        if ((storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) && !isDateTime(column))
+            return sqlite3_column_double(s, column);
+        return Statement::toDouble(column);
+    }
+
+    qint64 toInt64(int column) override
+    {
+        sqlite3_stmt *s = last();
+        const int storage = sqlite3_column_type(s, column);
+        if (storage == SQLITE_NULL)
+            return 0;
+        if (storage == SQLITE_INTEGER && !isDateTime(column))
+            return sqlite3_column_int64(s, column);
+        return Statement::toInt64(column);
+    }
+
 private:
+    bool isDateTime(int column) const { return m_types.at(column) == FieldType::DateTime; }
+
     QString textAt(int column)
     {
         sqlite3_stmt *s = last();
@@ -331,6 +363,10 @@ std::unique_ptr<Connection> openFile(const QString &path, bool create, Dialect d
         fail(raw, "Cannot open the database");
     sqlite3_extended_result_codes(raw, 1);
     sqlite3_busy_timeout(raw, 5000);
+    // The report reads most of a large file: mapped, its pages cost no read call each, and the
+    // cache keeps what the statements build.
+    sqlite3_exec(raw, "PRAGMA mmap_size = 268435456; PRAGMA cache_size = -32768", nullptr, nullptr,
+                 nullptr);
     if (install)
         install(raw);
     return conn;
