@@ -1,3 +1,4 @@
+#include "InventoryReportFixture.h"
 #include "PdfTools.h"
 #include "TestSupport.h"
 
@@ -178,6 +179,32 @@ TEST(PdfOutputTest, EscInTheProgressWindowLeavesNoFile)
         left << files.next();
     left = left.filter(QRegularExpression(QStringLiteral("(pdf|tmp)$")));
     EXPECT_EQ(left, QStringList());
+}
+
+} // namespace
+
+namespace {
+
+// The labels read printed by the plug-in in the host stand-in, each product line's under it, in
+// the order of the report's lines, none of another inventory.
+TEST(PdfOutputTest, BatchListsEachLinesLabelsUnderIt)
+{
+    const QString pdf = testsupport::tempDir() + QStringLiteral("/etiquetas.pdf");
+    const testsupport::ToolRun run = testsupport::runTool(
+        hostPath(),
+        {QStringLiteral("--db"), inventoryreport::newReportFixtureFile(), QStringLiteral("--pdf"),
+         pdf, QStringLiteral("--inventory"), QStringLiteral("50"), QStringLiteral("--labels")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const QString text = testsupport::pdfText(pdf);
+    const QStringList order = {"Alcatra", "7005", "7006", "Costela", "Linguiça", "7007",
+                               "Picanha", "7001", "7002", "7003",    "7004"};
+    qsizetype at = 0;
+    for (const QString &expected : order) {
+        const qsizetype found = text.indexOf(expected, at);
+        ASSERT_GE(found, 0) << expected.toStdString() << " after position " << at;
+        at = found + expected.size();
+    }
+    EXPECT_FALSE(text.contains(QStringLiteral("7008")));
 }
 
 } // namespace
