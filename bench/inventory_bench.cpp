@@ -37,7 +37,8 @@
 //                                        and kept in samples/ beside this tool)
 //   ratio  batch_pdf_odbc_vs_sqlite      (target <= 1.3; medians of five adjacent pairs)
 //
-// Usage: bench_inventory_bench [products=5000] [labels=400000] [odbc: only the last four]
+// Usage: bench_inventory_bench [products=5000] [labels=400000] [odbc: only the last four |
+//                               pages: only the cost per page]
 
 #include "base/FormatSettings.h"
 #include "db/Database.h"
@@ -201,8 +202,12 @@ double batchPdfMs(const QString &pdfFile, int *pages = nullptr)
     if (!inventory_summary::runBatch(form, request))
         std::fprintf(stderr, "the batch PDF failed\n");
     const double elapsed = ms(timer.nsecsElapsed());
-    if (pages)
-        *pages = form.Layouts->ppReport.pagesProduced();
+    if (pages) {
+        // The device lets the pages go as it writes them: the file tells how many there were.
+        QFile file(pdfFile);
+        file.open(QIODevice::ReadOnly);
+        *pages = int(file.readAll().count("/Type /Page "));
+    }
     return elapsed;
 }
 
@@ -461,6 +466,10 @@ int main(int argc, char **argv)
     hostdb::HostConnection database(QStringLiteral("Data_Base"), db::BackendKind::Sqlite);
     if (argc > 3 && std::strcmp(argv[3], "odbc") == 0) {
         odbcAgainstSqlite(database, big, dir);
+        return 0;
+    }
+    if (argc > 3 && std::strcmp(argv[3], "pages") == 0) {
+        costPerPage(database, dir);
         return 0;
     }
     database.params = {QStringLiteral("SERVER NAME=") + big};
