@@ -1,6 +1,6 @@
 // Reading labels through the query layer against plain sqlite3 on the same translated statement:
-// the whole label table once, and the label query of the inventory summary re-opened once per
-// product line, as the report's band handlers do.
+// the whole label table once, and a label statement re-opened once per product line, as the
+// inventory summary's product footers once re-opened theirs.
 
 #include "db/Database.h"
 #include "db/DbError.h"
@@ -9,7 +9,6 @@
 #include "db/sqlite/SqliteBackend.h"
 #include "hostdb/OracleDialect.h"
 #include "hostdb/SampleData.h"
-#include "reports/inventory_summary/ReportQueries.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -29,6 +28,20 @@ constexpr int kRounds = 5; // best of, alternating, so that load on the machine 
 const QString kAllLabels =
     QStringLiteral("SELECT L.ID_LOTE_ENTRADA, L.NUMERO_CAIXA, L.PESO, L.SEQUENCIAL_PRODUTO\n"
                    "  FROM QUELA_PCP.LOTE_ENTRADA_DTBASE L");
+
+// The labels of one product line, as a statement re-opened many times with a new parameter.
+const QString kLineLabels =
+    QStringLiteral("SELECT /*PRG #8266*/\n"
+                   "       L.NUMERO_CAIXA,\n"
+                   "       L.PESO\n"
+                   "  FROM QUELA_PCP.LOTE_ENTRADA_DTBASE L,\n"
+                   "       QUELA_PCP.INVENTARIO_CONTAGEM IC,\n"
+                   "       QUELA_PCP.INVENTARIO_PRODUTO IP,\n"
+                   "       QUELA_PCP.INVENTARIO I\n"
+                   " WHERE L.ID_LOTE_ENTRADA        = IC.ID_LOTE_ENTRADA\n"
+                   "   AND IC.ID_INVENTARIO_PRODUTO = IP.ID_INVENTARIO_PRODUTO\n"
+                   "   AND IP.ID_INVENTARIO         = I.ID_INVENTARIO\n"
+                   "   AND IC.ID_INVENTARIO_PRODUTO = :ID_INVENTARIO_PRODUTO");
 
 // The statement the backend prepares for an Oracle text (named parameters already turned into
 // '?'): the last one of its translation.
@@ -142,8 +155,7 @@ int run()
     ids.close();
 
     db::Query caixas(database.databaseName());
-    for (const QString &line : inventory_summary::kCaixasSql)
-        caixas.sql().add(line);
+    caixas.sql().setText(kLineLabels);
     db::Param &line = caixas.paramByName(QStringLiteral("ID_INVENTARIO_PRODUTO"));
     sqlite3_stmt *caixasRaw =
         prepareRaw(handle, caixas.sql().text().replace(QStringLiteral(":ID_INVENTARIO_PRODUTO"),

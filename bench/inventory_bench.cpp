@@ -13,6 +13,10 @@
 //                                        fetched, no layout (medians of three adjacent pairs)
 //   ratio  batch_pdf_vs_database_floor   (target <= 1.6)
 //   figure batch_pdf_peak_rss_mb         peak memory of the host stand-in writing that PDF
+//   figure statements_per_report         statements the batch PDF executes, and its round trips
+//   figure round_trips_per_report        (each execution, each 64 KB block of rows fetched)
+//   ratio  batch_pdf_rtt20_vs_rtt0       the batch PDF at 20 ms a round trip against 0 ms
+//                                        (target <= 1.5; medians of three adjacent pairs)
 //   figure visualiza_product_lines[_20]  product lines of the two inventories compared
 //   figure visualiza_first_page_ms       pressing Visualiza until the first preview page is
 //                                        painted (median of five presses after a warming one)
@@ -27,13 +31,19 @@
 //   figure batch_pdf_sqlite_cpu_ms       the same on the SQLite backend, alternating with it
 //   figure odbc_driver_manager_cpu_ms    what the database floor takes more through the driver
 //                                        manager and the driver than on the SQLite backend
+//   figure batch_pdf_ms_per_page_1k/_20k the batch PDF's cost per page on hostdb create
+//                                        --products N --labels 80N --seed 3, N 1,000 and
+//   ratio  batch_pdf_ms_per_page_20k_vs_1k 20,000 (target <= 1.15; the samples are made once
+//                                        and kept in samples/ beside this tool)
 //   ratio  batch_pdf_odbc_vs_sqlite      (target <= 1.3; medians of five adjacent pairs)
 //
-// Usage: bench_inventory_bench [products=5000] [labels=400000] [odbc: only the last four]
+// Usage: bench_inventory_bench [products=5000] [labels=400000] [odbc: only the last four |
+//                               pages: only the cost per page]
 
 #include "base/FormatSettings.h"
 #include "db/Database.h"
 #include "db/Query.h"
+#include "db/RoundTrips.h"
 #include "forms/Dialogs.h"
 #include "forms/U_Preview.h"
 #include "hostdb/OracleDialect.h"
@@ -44,11 +54,13 @@
 #include "reports/QueryDataSource.h"
 #include "reports/inventory_summary/BatchSummary.h"
 #include "reports/inventory_summary/InventoryReportLayouts.h"
+#include "reports/inventory_summary/LabelRows.h"
 #include "reports/inventory_summary/ReportQueries.h"
 #include "reports/inventory_summary/U_RSumarioInventarioFisico.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -105,18 +117,19 @@ void batchPdf(const QString &pdfFile)
     db::Query caixas;
     for (const QString &line : inventory_summary::kCaixasSql)
         caixas.sql().add(line);
-    inventory_summary::abreCaixas(caixas, -1);
+    inventory_summary::LabelRows caixasRows(caixas);
+    caixasRows.setInventory(1);
+    caixasRows.open();
     qint64 databaseNs = timer.nsecsElapsed();
 
     report::QueryDataSource relatorioRows(relatorio);
-    report::QueryDataSource caixasRows(caixas);
     qint64 labelQueriesNs = 0;
     InventoryReportLayouts::Labels labels;
     labels.wanted = [] { return true; };
-    labels.reopen = [&](double line) {
+    labels.select = [&](double line, qint64 count) {
         QElapsedTimer t;
         t.start();
-        inventory_summary::abreCaixas(caixas, line);
+        caixasRows.selectLine(line, count);
         labelQueriesNs += t.nsecsElapsed();
     };
     InventoryReportLayouts layouts(relatorioRows, caixasRows, labels);
@@ -140,7 +153,7 @@ void batchPdf(const QString &pdfFile)
 }
 
 // Every row the batch summary reads, fetched field by field, without layout: stock
-// preparation, the report query, the label query once per product line.
+// preparation, the report query, the labels of the inventory.
 double databaseFloorMs()
 {
     QElapsedTimer timer;
@@ -165,21 +178,18 @@ double databaseFloorMs()
     relatorio.paramByName(QStringLiteral("p_custo")).setAsInteger(4);
     relatorio.paramByName(QStringLiteral("p_tabela_preco_estoque")).setAsFloat(0);
     relatorio.open();
+    fetchAll(relatorio);
     db::Query caixas;
     for (const QString &line : inventory_summary::kCaixasSql)
         caixas.sql().add(line);
-    for (; !relatorio.eof(); relatorio.next()) {
-        for (int i = 0; i < relatorio.fieldCount(); ++i)
-            relatorio.field(i).asVariant();
-        inventory_summary::abreCaixas(
-            caixas, relatorio.fieldByName(QStringLiteral("ID_INVENTARIO_PRODUTO")).asFloat());
-        fetchAll(caixas);
-    }
+    caixas.paramByName(QStringLiteral("ID_INVENTARIO")).setAsFloat(1);
+    caixas.open();
+    fetchAll(caixas);
     return ms(timer.nsecsElapsed());
 }
 
 // The batch mode on the report form: inventory 1, no values, labels listed.
-double batchPdfMs(const QString &pdfFile)
+double batchPdfMs(const QString &pdfFile, int *pages = nullptr)
 {
     inventory_summary::TF_RSumarioInventarioFisico form;
     form.create();
@@ -191,7 +201,93 @@ double batchPdfMs(const QString &pdfFile)
     request.labels = true;
     if (!inventory_summary::runBatch(form, request))
         std::fprintf(stderr, "the batch PDF failed\n");
-    return ms(timer.nsecsElapsed());
+    const double elapsed = ms(timer.nsecsElapsed());
+    if (pages) {
+        // The device lets the pages go as it writes them: the file tells how many there were.
+        QFile file(pdfFile);
+        file.open(QIODevice::ReadOnly);
+        *pages = int(file.readAll().count("/Type /Page "));
+    }
+    return elapsed;
+}
+
+// The batch PDF as at a plant whose database is a network away: every round trip 20 ms, against
+// none, in adjacent pairs.
+void overTheNetwork(const QString &pdfFile)
+{
+    std::vector<double> ratios;
+    long statements = 0;
+    long roundTrips = 0;
+    for (int i = 0; i < 3; ++i) {
+        double near = 0;
+        {
+            db::RoundTrips counted;
+            near = batchPdfMs(pdfFile);
+            statements = counted.executions();
+            roundTrips = counted.roundTrips();
+        }
+        double far = 0;
+        {
+            db::RoundTrips network(std::chrono::milliseconds(20));
+            far = batchPdfMs(pdfFile);
+        }
+        ratios.push_back(far / near);
+        std::fprintf(stderr, "pair %d: batch %.0f ms at 0 ms a round trip, %.0f ms at 20 ms\n", i,
+                     near, far);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    figure("statements_per_report", statements, "statements");
+    figure("round_trips_per_report", roundTrips, "round trips");
+    std::printf("ratio batch_pdf_rtt20_vs_rtt0 %.2f\n", ratios[1]);
+}
+
+void useBackend(db::Database &database, db::BackendKind kind, const QString &file);
+
+// A sample of hostdb create --products N --labels 80N, seed 3, kept beside the benchmark so
+// that the 20,000-product one (a minute to make) is made once.
+QString cachedSample(int products)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/samples");
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/products-%1.db").arg(products);
+    if (!QFile::exists(path)) {
+        const QString partial = path + QStringLiteral(".new");
+        QFile::remove(partial);
+        hostdb::createSampleDatabase(partial, QStringLiteral("bench"),
+                                     {products, 80 * products, 3});
+        QFile::rename(partial, path);
+    }
+    return path;
+}
+
+// The cost of a page of the batch PDF with labels on 20,000 products against 1,000, medians of
+// adjacent pairs.
+void costPerPage(db::Database &database, const QTemporaryDir &dir)
+{
+    const QString small = cachedSample(1000);
+    const QString large = cachedSample(20000);
+    const QString pdf = dir.filePath(QStringLiteral("scale.pdf"));
+    const auto msPerPage = [&](const QString &file) {
+        useBackend(database, db::BackendKind::Sqlite, file);
+        int pages = 0;
+        const double elapsed = batchPdfMs(pdf, &pages);
+        database.close();
+        std::fprintf(stderr, "%s: %d pages in %.0f ms\n", qPrintable(file), pages, elapsed);
+        return pages > 0 ? elapsed / pages : 0.0;
+    };
+    msPerPage(small); // the files' first reading
+    msPerPage(large);
+    std::vector<double> smalls, larges, ratios;
+    for (int i = 0; i < 3; ++i) {
+        smalls.push_back(msPerPage(small));
+        larges.push_back(msPerPage(large));
+        ratios.push_back(larges.back() / smalls.back());
+    }
+    for (auto *values : {&smalls, &larges, &ratios})
+        std::sort(values->begin(), values->end());
+    figure("batch_pdf_ms_per_page_1k", smalls[1], "ms");
+    figure("batch_pdf_ms_per_page_20k", larges[1], "ms");
+    std::printf("ratio batch_pdf_ms_per_page_20k_vs_1k %.2f\n", ratios[1]);
 }
 
 // `bench_inventory_bench --peak-rss COMMAND...` runs COMMAND and prints its peak resident
@@ -256,7 +352,7 @@ FirstPage visualiza(int inventory)
 
     QElapsedTimer timer;
     qint64 queriesOpenNs = 0;
-    // The label query opens (on the empty line -1) right after the report query.
+    // The label query opens right after the report query.
     form.Q_Caixas.afterOpen = [&](db::Query &) {
         if (queriesOpenNs == 0)
             queriesOpenNs = timer.nsecsElapsed();
@@ -372,6 +468,10 @@ int main(int argc, char **argv)
         odbcAgainstSqlite(database, big, dir);
         return 0;
     }
+    if (argc > 3 && std::strcmp(argv[3], "pages") == 0) {
+        costPerPage(database, dir);
+        return 0;
+    }
     database.params = {QStringLiteral("SERVER NAME=") + big};
     database.open();
     batchPdf(dir.filePath(QStringLiteral("summary.pdf")));
@@ -393,6 +493,7 @@ int main(int argc, char **argv)
     std::printf("ratio batch_pdf_vs_database_floor %.2f\n", ratios[1]);
     figure("batch_pdf_peak_rss_mb", batchPeakRssMb(big, dir.filePath(QStringLiteral("host.pdf"))),
            "MB");
+    overTheNetwork(dir.filePath(QStringLiteral("network.pdf")));
 
     const FirstPage large = medianOfPresses(1);
     database.close();
@@ -411,6 +512,7 @@ int main(int argc, char **argv)
     std::printf("ratio first_page_after_queries_vs_20_products %.2f\n",
                 few.queriesMs > 0 ? large.queriesMs / few.queriesMs : 0.0);
 
+    costPerPage(database, dir);
     odbcAgainstSqlite(database, big, dir);
     return 0;
 }

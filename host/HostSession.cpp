@@ -126,6 +126,9 @@ void HostSession::openFile(const std::string &path)
     sqlite3_busy_timeout(m_sqlite, 5000);
     if (!sqlite3_db_readonly(m_sqlite, "main"))
         sqlite3_exec(m_sqlite, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    // As the library's own connections: the file mapped, a page cache for what statements build.
+    sqlite3_exec(m_sqlite, "PRAGMA mmap_size = 268435456; PRAGMA cache_size = -32768", nullptr,
+                 nullptr, nullptr);
 }
 
 void HostSession::openOdbc(const std::string &connectionString)

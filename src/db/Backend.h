@@ -60,10 +60,11 @@ public:
     virtual QVariant value(int column) = 0;
 
     // The typed reads, the same for every backend. A null reads as 0 or empty; text that is no
-    // number as 0; numbers as dates count days since 1899-12-30.
-    bool isNull(int column) { return value(column).isNull(); }
-    double toDouble(int column);
-    qint64 toInt64(int column);
+    // number as 0; numbers as dates count days since 1899-12-30. A backend may read the common
+    // cases without building the value.
+    virtual bool isNull(int column) { return value(column).isNull(); }
+    virtual double toDouble(int column);
+    virtual qint64 toInt64(int column);
     // Numbers without a needless fraction; dates as dd/MM/yyyy, with the time unless midnight
     // or the column holds dates only.
     QString toString(int column);

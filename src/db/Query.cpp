@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "DbError.h"
 #include "FaultPlan.h"
+#include "RoundTrips.h"
 #include "SqlParams.h"
 
 namespace db {
@@ -201,6 +202,7 @@ void Query::run()
         bindAll();
         FaultPlan::step(FaultPlan::Step::Execute);
         m_stmt->execute();
+        RoundTrips::executed();
     } catch (DatabaseError &e) {
         e.setStatement(m_sql.text());
         throw;
@@ -270,6 +272,7 @@ void Query::first()
     m_stmt->reset();
     FaultPlan::step(FaultPlan::Step::Execute);
     m_stmt->execute();
+    RoundTrips::executed();
     m_recordNo = 0;
     m_eof = false;
     next();
@@ -287,6 +290,7 @@ void Query::next()
             throw;
         }
         if (m_stmt->next()) {
+            RoundTrips::fetched(*m_stmt, m_recordNo == 0);
             ++m_recordNo;
             ++m_rowsFetched;
         } else {

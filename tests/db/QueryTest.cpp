@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "db/Database.h"
 #include "db/DbError.h"
+#include "db/RoundTrips.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -293,6 +294,33 @@ TEST_P(QueryTest, OnlyOneStatementPerText)
     q.sql().add(QStringLiteral("SELECT COUNT(*) C FROM ITEM"));
     q.open();
     EXPECT_EQ(q.fieldByName("C").asInteger(), 3); // neither statement ran
+}
+
+// Each execution is a round trip, and so is each 64 KB block of rows fetched (here a text of 8
+// characters a row: 8,192 rows to a block), the first one included.
+TEST_P(QueryTest, RoundTripsAreExecutionsAndBlocksOfRows)
+{
+    struct Case
+    {
+        int rows;
+        long roundTrips;
+    };
+    const Case cases[] = {{0, 1}, {1, 2}, {8192, 2}, {8193, 3}, {20000, 4}};
+    db::Query q;
+    q.sql().add(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n"
+                               " WHERE i < :rows) SELECT 'abcdefgh' FROM n WHERE i <= :rows"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.rows);
+        db::RoundTrips counted;
+        q.close();
+        q.paramByName(QStringLiteral("rows")).setAsInteger(c.rows);
+        int read = 0;
+        for (q.open(); !q.eof(); q.next())
+            ++read;
+        EXPECT_EQ(read, c.rows);
+        EXPECT_EQ(counted.executions(), 1);
+        EXPECT_EQ(counted.roundTrips(), c.roundTrips);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, QueryTest,

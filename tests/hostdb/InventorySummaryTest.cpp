@@ -211,26 +211,31 @@ TEST_F(InventorySummaryTest, InventoryWithoutBalanceOrLabelsGivesNoRows)
     EXPECT_TRUE(report.isEmpty());
 }
 
-TEST_F(InventorySummaryTest, LabelQueryListsTheBoxesOfOneLine)
+// The labels of a whole inventory in one run: line after line in the report's order (product
+// description), each line's as they were read, and nothing of other inventories.
+TEST_F(InventorySummaryTest, LabelQueryListsTheInventorysBoxesLineByLineInReportOrder)
 {
     db::Query caixas;
     for (const QString &line : inventory_summary::kCaixasSql)
         caixas.sql().add(line);
-    auto boxes = [&](double line) {
-        inventory_summary::abreCaixas(caixas, line);
+    auto boxes = [&](double inventory) {
+        caixas.close();
+        caixas.paramByName(QStringLiteral("ID_INVENTARIO")).setAsFloat(inventory);
+        caixas.open();
         QStringList found;
         for (; !caixas.eof(); caixas.next()) {
-            found.append(caixas.fieldByName(QStringLiteral("NUMERO_CAIXA")).asString() + u'=' +
-                         caixas.fieldByName(QStringLiteral("PESO")).asString());
+            found.append(caixas.fieldByName(QStringLiteral("ID_INVENTARIO_PRODUTO")).asString() +
+                         u':' + caixas.fieldByName(QStringLiteral("NUMERO_CAIXA")).asString() +
+                         u'=' + caixas.fieldByName(QStringLiteral("PESO")).asString());
         }
-        found.sort();
         return found;
     };
-    EXPECT_EQ(boxes(-1), QStringList());
-    EXPECT_EQ(boxes(501), QStringList({"7001=19.5", "7002=20.25", "7003=21", "7004=18.75"}));
-    EXPECT_EQ(boxes(504), QStringList({"7007=10"}));
-    EXPECT_EQ(boxes(503), QStringList());
-    EXPECT_EQ(caixas.fieldNames(), QStringList({"NUMERO_CAIXA", "PESO"}));
+    EXPECT_EQ(boxes(50), QStringList({"502:7005=15", "502:7006=16.5", "504:7007=10",
+                                      "501:7001=19.5", "501:7002=20.25", "501:7003=21",
+                                      "501:7004=18.75"}));
+    EXPECT_EQ(boxes(51), QStringList({"511:7008=22"}));
+    EXPECT_EQ(boxes(52), QStringList());
+    EXPECT_EQ(caixas.fieldNames(), QStringList({"ID_INVENTARIO_PRODUTO", "NUMERO_CAIXA", "PESO"}));
 }
 
 } // namespace

@@ -58,12 +58,12 @@ void InventoryReportTest::SetUp()
     for (const QString &line : inventory_summary::kCaixasSql)
         Q_Caixas->sql().add(line);
     DS_Relatorio = std::make_unique<report::QueryDataSource>(*Q_Relatorio);
-    DS_Caixas = std::make_unique<report::QueryDataSource>(*Q_Caixas);
+    DS_Caixas = std::make_unique<inventory_summary::LabelRows>(*Q_Caixas);
     inventory_summary::InventoryReportLayouts::Labels labels;
     labels.wanted = [this] { return labelsWanted; };
-    labels.reopen = [this](double line) {
+    labels.select = [this](double line, qint64 count) {
         reopened << line;
-        inventory_summary::abreCaixas(*Q_Caixas, line);
+        DS_Caixas->selectLine(line, count);
     };
     layouts = std::make_unique<inventory_summary::InventoryReportLayouts>(*DS_Relatorio, *DS_Caixas,
                                                                           labels);
@@ -72,6 +72,7 @@ void InventoryReportTest::SetUp()
 void InventoryReportTest::TearDown()
 {
     layouts.reset();
+    DS_Caixas.reset();
     Q_Caixas.reset();
     Q_Relatorio.reset();
     database.reset();
@@ -84,7 +85,7 @@ void InventoryReportTest::openData(int inventory, int basis, double table)
     Q_Relatorio->paramByName(QStringLiteral("p_custo")).setAsInteger(basis);
     Q_Relatorio->paramByName(QStringLiteral("p_tabela_preco_estoque")).setAsFloat(table);
     Q_Relatorio->open();
-    inventory_summary::abreCaixas(*Q_Caixas, -1);
+    DS_Caixas->setInventory(inventory);
 }
 
 void InventoryReportTest::print(int inventory, int basis, double table)

@@ -5,6 +5,7 @@
 #include "report/RecordingDevice.h"
 #include "reports/QueryDataSource.h"
 #include "reports/inventory_summary/InventoryReportLayouts.h"
+#include "reports/inventory_summary/LabelRows.h"
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -58,11 +59,11 @@ protected:
     std::unique_ptr<db::Query> Q_Relatorio;
     std::unique_ptr<db::Query> Q_Caixas;
     std::unique_ptr<report::QueryDataSource> DS_Relatorio;
-    std::unique_ptr<report::QueryDataSource> DS_Caixas;
+    std::unique_ptr<inventory_summary::LabelRows> DS_Caixas;
     std::unique_ptr<inventory_summary::InventoryReportLayouts> layouts;
     report::RecordingDevice device;
     bool labelsWanted = true;
-    QList<double> reopened; // product lines the label query was reopened on
+    QList<double> reopened; // product lines the label rows were put on
 };
 
 } // namespace inventoryreport

@@ -1,3 +1,4 @@
+#include "InventoryReportFixture.h"
 #include "PdfTools.h"
 #include "TestSupport.h"
 
@@ -8,6 +9,7 @@
 #include "report/Devices.h"
 #include "reports/QueryDataSource.h"
 #include "reports/inventory_summary/InventoryReportLayouts.h"
+#include "reports/inventory_summary/LabelRows.h"
 #include "reports/inventory_summary/ReportQueries.h"
 
 #include <QDir>
@@ -69,12 +71,14 @@ void writeQtReference(const QString &pdf)
     db::Query caixas;
     for (const QString &line : inventory_summary::kCaixasSql)
         caixas.sql().add(line);
-    inventory_summary::abreCaixas(caixas, -1);
     report::QueryDataSource relatorioRows(relatorio);
-    report::QueryDataSource caixasRows(caixas);
+    inventory_summary::LabelRows caixasRows(caixas);
+    caixasRows.setInventory(1);
     inventory_summary::InventoryReportLayouts::Labels labels;
     labels.wanted = [] { return true; };
-    labels.reopen = [&caixas](double line) { inventory_summary::abreCaixas(caixas, line); };
+    labels.select = [&caixasRows](double line, qint64 count) {
+        caixasRows.selectLine(line, count);
+    };
     inventory_summary::InventoryReportLayouts layouts(relatorioRows, caixasRows, labels);
     report::writePdfThroughQt(layouts.ppReport, pdf, report::PrintRun::Fresh);
 }
@@ -175,6 +179,32 @@ TEST(PdfOutputTest, EscInTheProgressWindowLeavesNoFile)
         left << files.next();
     left = left.filter(QRegularExpression(QStringLiteral("(pdf|tmp)$")));
     EXPECT_EQ(left, QStringList());
+}
+
+} // namespace
+
+namespace {
+
+// The labels read printed by the plug-in in the host stand-in, each product line's under it, in
+// the order of the report's lines, none of another inventory.
+TEST(PdfOutputTest, BatchListsEachLinesLabelsUnderIt)
+{
+    const QString pdf = testsupport::tempDir() + QStringLiteral("/etiquetas.pdf");
+    const testsupport::ToolRun run = testsupport::runTool(
+        hostPath(),
+        {QStringLiteral("--db"), inventoryreport::newReportFixtureFile(), QStringLiteral("--pdf"),
+         pdf, QStringLiteral("--inventory"), QStringLiteral("50"), QStringLiteral("--labels")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const QString text = testsupport::pdfText(pdf);
+    const QStringList order = {"Alcatra", "7005", "7006", "Costela", "Linguiça", "7007",
+                               "Picanha", "7001", "7002", "7003",    "7004"};
+    qsizetype at = 0;
+    for (const QString &expected : order) {
+        const qsizetype found = text.indexOf(expected, at);
+        ASSERT_GE(found, 0) << expected.toStdString() << " after position " << at;
+        at = found + expected.size();
+    }
+    EXPECT_FALSE(text.contains(QStringLiteral("7008")));
 }
 
 } // namespace

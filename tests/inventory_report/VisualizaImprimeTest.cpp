@@ -216,9 +216,9 @@ TEST_F(VisualizaImprimeTest, ClearedBoxListsNoLabels)
     press(form->B_Visualiza);
     EXPECT_TRUE(device.find(QStringLiteral("Picanha Bovina Resfriada")));
     EXPECT_FALSE(device.find(QStringLiteral("7001")));
-    // Q_Caixas stays on the empty line -1 it was opened on.
-    EXPECT_TRUE(form->Q_Caixas.active());
-    EXPECT_TRUE(form->Q_Caixas.isEmpty());
+    // The label statement never ran.
+    EXPECT_FALSE(form->Q_Caixas.active());
+    EXPECT_EQ(form->Q_Caixas.rowsFetched(), 0);
 }
 
 TEST_F(VisualizaImprimeTest, ImprimeCancelledPrintsNothingAndPrintsWhenAccepted)

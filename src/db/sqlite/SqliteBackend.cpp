@@ -211,25 +211,60 @@ public:
 
     FieldType columnType(int column) const override { return m_types.at(column); }
 
+    // The column's value is taken once, as each sqlite3_column_ call locks the connection; its
+    // type and number are read unlocked, which holds while the connection is used on one
+    // thread, as every connection of the plug-in is, and reads that convert text lock again.
     QVariant value(int column) override
     {
-        sqlite3_stmt *s = last();
-        const int storage = sqlite3_column_type(s, column);
+        sqlite3_value *v = sqlite3_column_value(last(), column);
+        const int storage = sqlite3_value_type(v);
         if (storage == SQLITE_NULL)
             return {};
-        if (m_types.at(column) == FieldType::DateTime)
+        if (isDateTime(column))
             return dateTimeAt(column);
         switch (storage) {
         case SQLITE_INTEGER:
-            return QVariant(qlonglong(sqlite3_column_int64(s, column)));
+            return QVariant(qlonglong(sqlite3_value_int64(v)));
         case SQLITE_FLOAT:
-            return QVariant(sqlite3_column_double(s, column));
+            return QVariant(sqlite3_value_double(v));
         default:
             return QVariant(textAt(column));
         }
     }
 
+    // Numbers straight from their storage; dates and text as every backend reads them.
+    bool isNull(int column) override
+    {
+        if (sqlite3_value_type(sqlite3_column_value(last(), column)) == SQLITE_NULL)
+            return true;
+        return isDateTime(column) && Statement::isNull(column);
+    }
+
+    double toDouble(int column) override
+    {
+        sqlite3_value *v = sqlite3_column_value(last(), column);
+        const int storage = sqlite3_value_type(v);
+        if (storage == SQLITE_NULL)
+            return 0;
+        if ((storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) && !isDateTime(column))
+            return sqlite3_value_double(v);
+        return Statement::toDouble(column);
+    }
+
+    qint64 toInt64(int column) override
+    {
+        sqlite3_value *v = sqlite3_column_value(last(), column);
+        const int storage = sqlite3_value_type(v);
+        if (storage == SQLITE_NULL)
+            return 0;
+        if (storage == SQLITE_INTEGER && !isDateTime(column))
+            return sqlite3_value_int64(v);
+        return Statement::toInt64(column);
+    }
+
 private:
+    bool isDateTime(int column) const { return m_types[column] == FieldType::DateTime; }
+
     QString textAt(int column)
     {
         sqlite3_stmt *s = last();
@@ -435,6 +470,10 @@ std::unique_ptr<Connection> openFile(const QString &path, bool create, Dialect d
     // mode, it stays as it is until a later open.
     if (!sqlite3_db_readonly(raw, "main")) // a read-only file stays untouched
         sqlite3_exec(raw, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    // The report reads most of a large file: mapped, its pages cost no read call each, and the
+    // cache keeps what the statements build.
+    sqlite3_exec(raw, "PRAGMA mmap_size = 268435456; PRAGMA cache_size = -32768", nullptr, nullptr,
+                 nullptr);
     if (install)
         install(raw);
     return conn;

@@ -6,6 +6,7 @@
 
 #include <QPrintDialog>
 #include <QPrinter>
+#include <cmath>
 #include <span>
 #include <tuple>
 
@@ -361,8 +362,9 @@ void InventoryReportLayouts::fillLabels(report::SubReport *labelList)
         return;
     // The pipeline, not the dataset under it: the dataset already stands on the next row.
     const double line = PipelineRelatorio.value(QStringLiteral("ID_INVENTARIO_PRODUTO")).toDouble();
-    if (m_labels.reopen)
-        m_labels.reopen(line);
+    const double count = PipelineRelatorio.value(QStringLiteral("CONTAGEM_UN")).toDouble();
+    if (m_labels.select)
+        m_labels.select(line, std::llround(count));
 }
 
 void InventoryReportLayouts::ppHeaderBand2BeforePrint(report::Band &)

@@ -16,7 +16,7 @@ namespace inventory_summary {
 // The two layouts of the physical inventory summary over the report rows and the label rows:
 // ppReport lists quantities and weights (basis "Não Listar"), ppReportValor adds the unit value
 // and the value of each quantity. Neither opens its data: the caller opens the report rows, and
-// reopens the label rows for each product line when asked to.
+// puts the label rows on each product line when asked to.
 class InventoryReportLayouts
 {
 public:
@@ -24,7 +24,8 @@ public:
     struct Labels
     {
         std::function<bool()> wanted; // "Exibir detalhes das etiquetas lidas"
-        std::function<void(double idInventarioProduto)> reopen; // Q_Caixas on that line
+        // The label rows on one product line, of which the report counted labelCount.
+        std::function<void(double idInventarioProduto, qint64 labelCount)> select;
     };
 
     InventoryReportLayouts(report::DataSource &relatorio, report::DataSource &caixas,

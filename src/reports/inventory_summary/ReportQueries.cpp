@@ -20,11 +20,4 @@ void abreRelatorio(db::Query &relatorio, double idInventario, PriceBasis base, d
     relatorio.open();
 }
 
-void abreCaixas(db::Query &caixas, double idInventarioProduto)
-{
-    caixas.close();
-    caixas.paramByName(QStringLiteral("ID_INVENTARIO_PRODUTO")).setAsFloat(idInventarioProduto);
-    caixas.open();
-}
-
 } // namespace inventory_summary

@@ -25,9 +25,6 @@ enum PriceBasis {
 // tabelaPreco is the stock price table's key, used by basis 2 only.
 void abreRelatorio(db::Query &relatorio, double idInventario, PriceBasis base, double tabelaPreco);
 
-// (Re)opens the label query (its statement is kCaixasSql) on one product line; -1 reads nothing.
-void abreCaixas(db::Query &caixas, double idInventarioProduto);
-
 // clang-format off
 // The statements stay one line per line of text, exactly as sent.
 
@@ -149,19 +146,24 @@ inline const QStringList kRelatorioSql = {
     QStringLiteral(" )t )z order by descricao"),
 };
 
-// The labels read for one inventory product line.
+// The labels read in one inventory, product line after product line in the order of the report
+// (product description), each line's in the order they were read; parameter ID_INVENTARIO.
 inline const QStringList kCaixasSql = {
     QStringLiteral("SELECT /*PRG #8266*/"),
+    QStringLiteral("       IC.ID_INVENTARIO_PRODUTO,"),
     QStringLiteral("       L.NUMERO_CAIXA,"),
     QStringLiteral("       L.PESO"),
     QStringLiteral("  FROM QUELA_PCP.LOTE_ENTRADA_DTBASE L,"),
     QStringLiteral("       QUELA_PCP.INVENTARIO_CONTAGEM IC,"),
     QStringLiteral("       QUELA_PCP.INVENTARIO_PRODUTO IP,"),
-    QStringLiteral("       QUELA_PCP.INVENTARIO I"),
+    QStringLiteral("       QUELA_PCP.INVENTARIO I,"),
+    QStringLiteral("       QUELA_VEN.PRODUTO P"),
     QStringLiteral(" WHERE L.ID_LOTE_ENTRADA        = IC.ID_LOTE_ENTRADA"),
     QStringLiteral("   AND IC.ID_INVENTARIO_PRODUTO = IP.ID_INVENTARIO_PRODUTO"),
     QStringLiteral("   AND IP.ID_INVENTARIO         = I.ID_INVENTARIO"),
-    QStringLiteral("   AND IC.ID_INVENTARIO_PRODUTO = :ID_INVENTARIO_PRODUTO"),
+    QStringLiteral("   AND P.SEQUENCIAL_PRODUTO     = L.SEQUENCIAL_PRODUTO"),
+    QStringLiteral("   AND IP.ID_INVENTARIO         = :ID_INVENTARIO"),
+    QStringLiteral(" ORDER BY P.DESCRICAO, IC.ID_INVENTARIO_PRODUTO, IC.ID_LOTE_ENTRADA"),
 };
 
 // Stock preparation; each line padded with blanks to 73 characters.

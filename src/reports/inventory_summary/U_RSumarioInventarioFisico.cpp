@@ -159,7 +159,7 @@ TF_RSumarioInventarioFisico::TF_RSumarioInventarioFisico(QWidget *owner)
     InventoryReportLayouts::Labels labels;
     // Read at each footer: the box's state while the pages are produced decides.
     labels.wanted = [this] { return cbCaixas->isChecked(); };
-    labels.reopen = [this](double line) { AbreCaixas(line); };
+    labels.select = [this](double line, qint64 count) { AbreCaixas(line, count); };
     Layouts = std::make_unique<InventoryReportLayouts>(DS_Relatorio, DS_Caixas, labels);
     bindHandlers();
 }
@@ -482,17 +482,23 @@ void TF_RSumarioInventarioFisico::VisualizaImprime(QObject *Sender)
     }
 
     const auto base = PriceBasis(RadioGroup1->itemIndex());
-    // The report query goes when the pages are done or at the first failure, which stays the one
-    // reported; pages that are complete stand whatever the close says.
-    auto fechaRelatorio = qScopeGuard([this] { Q_Relatorio.closeCursor(); });
+    // The report and label queries go when the pages are done or at the first failure, which
+    // stays the one reported; pages that are complete stand whatever the close says.
+    auto fechaRelatorio = qScopeGuard([this] {
+        Q_Relatorio.closeCursor();
+        Q_Caixas.closeCursor();
+    });
     {
         const ::base::WaitCursor ampulheta;
         // A table key that was never looked up reads as 0.
-        abreRelatorio(Q_Relatorio, numeroInventario(edtInventario->text()), base,
-                      nSeq_TabelaPreco.toDouble());
+        const double idInventario = numeroInventario(edtInventario->text());
+        abreRelatorio(Q_Relatorio, idInventario, base, nSeq_TabelaPreco.toDouble());
 
-        // Open and empty until the product footers ask for a product line's labels.
-        AbreCaixas(-1);
+        // One run over the inventory's labels, which the product footers take line by line;
+        // it starts now when the labels are wanted, so that its errors come before any page.
+        DS_Caixas.setInventory(idInventario);
+        if (cbCaixas->isChecked())
+            DS_Caixas.open();
     }
 
     report::Report &relatorio = Layouts->layoutFor(base);
@@ -523,9 +529,9 @@ void TF_RSumarioInventarioFisico::VisualizaImprime(QObject *Sender)
     }
 }
 
-void TF_RSumarioInventarioFisico::AbreCaixas(double idInventarioProduto)
+void TF_RSumarioInventarioFisico::AbreCaixas(double idInventarioProduto, qint64 etiquetas)
 {
-    abreCaixas(Q_Caixas, idInventarioProduto);
+    DS_Caixas.selectLine(idInventarioProduto, etiquetas);
 }
 
 } // namespace inventory_summary

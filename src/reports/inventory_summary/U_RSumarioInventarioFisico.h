@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InventoryReportLayouts.h"
+#include "LabelRows.h"
 #include "ReportQueries.h"
 #include "db/Query.h"
 #include "forms/C_Print_Form5.h"
@@ -92,11 +93,12 @@ public:
     // Stays open after each lookup on the last inventory looked up.
     db::Query Q_Inventario{QStringLiteral("Data_Base")};
 
-    // The report's rows and, reopened for each product line by the layouts, the labels read.
+    // The report's rows and the labels read in the inventory, handed out product line by product
+    // line as the layouts ask.
     db::Query Q_Relatorio{QStringLiteral("Data_Base")};
     db::Query Q_Caixas{QStringLiteral("Data_Base")};
     report::QueryDataSource DS_Relatorio{Q_Relatorio};
-    report::QueryDataSource DS_Caixas{Q_Caixas};
+    LabelRows DS_Caixas{Q_Caixas};
     // ppReport and ppReportValor with their pipelines and band handlers.
     std::unique_ptr<InventoryReportLayouts> Layouts;
 
@@ -121,8 +123,9 @@ public:
     void Btn_TabelaPrecoClick(QObject *Sender);
     // Visualiza and Imprime: tells them apart by the sender (B_Imprime prints).
     void VisualizaImprime(QObject *Sender);
-    // Reopens the label query on one inventory product line (the product footers' request).
-    void AbreCaixas(double idInventarioProduto);
+    // The labels of one inventory product line, of which the report counted etiquetas (the
+    // product footers' request).
+    void AbreCaixas(double idInventarioProduto, qint64 etiquetas);
 
 private:
     void buildControls();

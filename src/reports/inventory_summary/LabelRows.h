@@ -1,0 +1,62 @@
+#pragma once
+
+#include "report/Pipeline.h"
+
+#include <QVariant>
+#include <unordered_map>
+#include <vector>
+
+namespace db {
+class Query;
+}
+
+namespace inventory_summary {
+
+// The labels read of one product line at a time, the rows of the label list under each product,
+// taken from a single run of the label statement (kCaixasSql) over the whole inventory. That
+// statement returns the labels in the report's order, product line after product line, so each
+// product footer finds its labels next in the run: the statements of a report do not grow with
+// its product lines, and the first page needs only the first lines' labels. A line whose labels
+// come early (lines of one description in another order) waits in memory until its footer asks
+// for it, so memory holds a few lines whatever the size of the inventory.
+class LabelRows : public report::DataSource
+{
+public:
+    explicit LabelRows(db::Query &caixas);
+
+    // A new report: the inventory whose labels are read; forgets what was read, runs nothing.
+    void setInventory(double idInventario);
+    // Runs the statement unless it already runs, so that its errors come before any page.
+    void open();
+    // The labels of one product line become the rows. labelCount is the report's count of the
+    // labels read on that line: a line with none never waits for the database.
+    void selectLine(double idInventarioProduto, qint64 labelCount);
+
+    void first() override { m_row = 0; }
+    void next() override { ++m_row; }
+    bool eof() const override { return m_row >= m_current.size(); }
+    int fieldCount() const override { return 2; }
+    QString fieldName(int index) const override;
+    const QVariant &value(int index) const override;
+
+private:
+    struct Label
+    {
+        QVariant numero;
+        QVariant peso;
+    };
+    using Labels = std::vector<Label>;
+
+    // Reads the labels of the product line the run stands on, and returns that line's key.
+    qint64 readLine(Labels &labels);
+    // Reads on until the line's labels come; false when the run ends first.
+    bool findInRun(qint64 line);
+
+    db::Query &m_caixas;
+    std::unordered_map<qint64, Labels> m_waiting;
+    Labels m_current;
+    qint64 m_currentLine = -1;
+    size_t m_row = 0;
+};
+
+} // namespace inventory_summary

@@ -1,0 +1,83 @@
+// The label rows of a report: one run of the label statement per pass over the report, whatever
+// the number of product lines, each footer getting exactly its line's labels.
+#include "InventoryReportFixture.h"
+
+#include "db/RoundTrips.h"
+
+namespace inventoryreport {
+namespace {
+
+class LabelRowsTest : public InventoryReportTest
+{
+protected:
+    // The boxes the rows hold after selecting a line, as "number=weight".
+    QStringList select(double line, qint64 count)
+    {
+        DS_Caixas->selectLine(line, count);
+        QStringList boxes;
+        for (DS_Caixas->first(); !DS_Caixas->eof(); DS_Caixas->next())
+            boxes.append(QStringLiteral("%1=%2").arg(DS_Caixas->value(0).toString(),
+                                                     DS_Caixas->value(1).toString()));
+        return boxes;
+    }
+};
+
+// Inventory 50 in the statement's order: 502 Alcatra, 504 Linguiça, 501 Picanha; 503 Costela
+// has none. The footers ask in other orders too (lines of one description, a report produced
+// again, the same footer laid out twice), and a line counted without labels asks nothing.
+TEST_F(LabelRowsTest, EachLineGetsItsLabelsInAnyOrderFromOneRunPerPass)
+{
+    const QStringList alcatra = {"7005=15", "7006=16.5"};
+    const QStringList linguica = {"7007=10"};
+    const QStringList picanha = {"7001=19.5", "7002=20.25", "7003=21", "7004=18.75"};
+    struct Ask
+    {
+        double line;
+        qint64 count;
+        QStringList boxes;
+    };
+    struct Case
+    {
+        const char *name;
+        std::vector<Ask> asks;
+        long runs;
+    };
+    const Case cases[] = {
+        {"report order",
+         {{502, 2, alcatra}, {503, 0, {}}, {504, 1, linguica}, {501, 4, picanha}},
+         1},
+        {"a later line first, the earlier one waits",
+         {{501, 4, picanha}, {502, 2, alcatra}, {504, 1, linguica}},
+         1},
+        {"the same footer twice", {{502, 2, alcatra}, {502, 2, alcatra}, {504, 1, linguica}}, 1},
+        {"produced again from the first line",
+         {{502, 2, alcatra},
+          {504, 1, linguica},
+          {501, 4, picanha},
+          {502, 2, alcatra},
+          {504, 1, linguica}},
+         2},
+        {"no line with labels", {{503, 0, {}}}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DS_Caixas->setInventory(50);
+        db::RoundTrips counted;
+        for (const Ask &ask : c.asks)
+            EXPECT_EQ(select(ask.line, ask.count), ask.boxes) << ask.line;
+        EXPECT_EQ(counted.executions(), c.runs);
+    }
+}
+
+// A report on another inventory forgets the labels of the last one.
+TEST_F(LabelRowsTest, ANewInventoryStartsAfresh)
+{
+    DS_Caixas->setInventory(50);
+    EXPECT_EQ(select(501, 4).size(), 4);
+    DS_Caixas->setInventory(51);
+    EXPECT_EQ(select(511, 1), QStringList({"7008=22"}));
+    EXPECT_EQ(select(501, 4), QStringList());
+}
+
+} // namespace
+} // namespace inventoryreport
