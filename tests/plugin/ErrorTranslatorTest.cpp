@@ -92,6 +92,17 @@ protected:
                       .arg(kLongDescription));
     }
 
+    // The listing, once shown, prints itself to `file` without a question.
+    void printListingTo(const QString &file)
+    {
+        onListing = [file](TF_ProcessarContabilizacaoInconsistencia &listing) {
+            listing.Relatorio.setDeviceType(report::Device::PDFFile);
+            listing.Relatorio.setOutputFileName(file);
+            listing.Relatorio.setShowCancelDialog(false);
+            listing.Relatorio.print();
+        };
+    }
+
     int rows(const char *table)
     {
         sqlite3_stmt *stmt = nullptr;
@@ -168,12 +179,7 @@ TEST_F(TranslatorTest, AccountingPathListsTheRecordedRowsThenClearsThem)
     shown.clear();
     addPending();
     const QString printed = testsupport::tempDir() + QStringLiteral("/inconsistencias.pdf");
-    onListing = [&](TF_ProcessarContabilizacaoInconsistencia &listing) {
-        listing.Relatorio.setDeviceType(report::Device::PDFFile);
-        listing.Relatorio.setOutputFileName(printed);
-        listing.Relatorio.setShowCancelDialog(false);
-        listing.Relatorio.print();
-    };
+    printListingTo(printed);
 
     fail(QStringLiteral("ORA-20010: erro ao contabilizar\nORA-06512: CTB_ONLINE linha 2"));
     ASSERT_EQ(shown.size(), 1u);
@@ -230,12 +236,7 @@ TEST_F(TranslatorTest, PrintedKeyAndKindStandApart)
     host.exec(QStringLiteral("INSERT INTO QUELA_FIS__INCONSISTENCIA_PENDENTE VALUES"
                              " (1, 45352.5, 184230, 'Ajuste Inventário', 'INV 6', 'Sem conta')"));
     const QString printed = testsupport::tempDir() + QStringLiteral("/chave.pdf");
-    onListing = [&](TF_ProcessarContabilizacaoInconsistencia &listing) {
-        listing.Relatorio.setDeviceType(report::Device::PDFFile);
-        listing.Relatorio.setOutputFileName(printed);
-        listing.Relatorio.setShowCancelDialog(false);
-        listing.Relatorio.print();
-    };
+    printListingTo(printed);
     fail(QStringLiteral("ORA-20010: erro ao contabilizar\nORA-06512: CTB_ONLINE linha 2"));
     const QString text = testsupport::pdfText(printed);
     const auto spans = wordSpans(printed);
