@@ -1,5 +1,7 @@
 #include "HostProcess.h"
+#include "PdfTools.h"
 #include "TestSupport.h"
+#include "hostdb/SampleData.h"
 
 #include <QDir>
 #include <QImage>
@@ -146,6 +148,67 @@ TEST_F(WindowComforts, ListingShowsTheWholeDescription)
     EXPECT_FALSE(third.isEmpty());
     EXPECT_NE(third, whole);
     EXPECT_EQ(textOf(texts(QStringLiteral("hint")), QStringLiteral("qtooltip_label")), whole);
+}
+
+// Printing to a file from the report window, as a user does with no system printer: the print
+// dialog proposes the report's file in the documents folder and Return prints it. The progress
+// window shows the pages written with a busy bar while the page count is unknown, then the
+// pages written of the file's page count with a bar that fills to match.
+TEST_F(WindowComforts, PrintingToAFileCountsThePagesAgainstTheTotal)
+{
+    // Enough pages that writing them keeps the progress window on screen a while.
+    const QString db = testsupport::tempDir() + QStringLiteral("/big.db");
+    hostdb::createSampleDatabase(db, QStringLiteral("segredo"), {40000, 2000});
+    const QString home = testsupport::tempDir();
+    ASSERT_TRUE(QDir(home).mkdir(QStringLiteral("Documents")));
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    const ProcessResult run = runProbed(
+        {QStringLiteral("--db"), db},
+        {QStringLiteral("wait:") + kReport, QStringLiteral("click:60,91"), QStringLiteral("type:1"),
+         QStringLiteral("key:Tab alt+i"), QStringLiteral("wait:^Imprimir$"),
+         QStringLiteral("key:Return"), QStringLiteral("gone:^Gerando PDF$"), kReport},
+        env);
+    ASSERT_TRUE(run.output.contains(QStringLiteral("e2e: host exit 0")))
+        << run.output.toStdString();
+
+    const QString file = home + QStringLiteral("/Documents/Report.pdf");
+    EXPECT_EQ(testsupport::pdfProblems(file), QStringList());
+    const int pages = testsupport::pdfPages(file);
+    ASSERT_GT(pages, 500);
+
+    static const QRegularExpression busy(
+        QStringLiteral("^Gerando o arquivo PDF: (\\d+) páginas gravadas\\.\t0 0 \\d+$"));
+    static const QRegularExpression counted(QStringLiteral(
+        "^Gerando o arquivo PDF: (\\d+) de (\\d+) páginas gravadas\\.\t0 (\\d+) (\\d+)$"));
+    const QStringList states = progressStates();
+    int busyStates = 0;
+    int countedStates = 0;
+    int written = 0;
+    for (const QString &state : states) {
+        SCOPED_TRACE(state.toStdString());
+        if (const QRegularExpressionMatch m = busy.match(state); m.hasMatch()) {
+            EXPECT_EQ(countedStates, 0) << "busy again after the count was known";
+            EXPECT_GE(m.captured(1).toInt(), written);
+            written = m.captured(1).toInt();
+            ++busyStates;
+        } else if (const QRegularExpressionMatch m = counted.match(state); m.hasMatch()) {
+            EXPECT_EQ(m.captured(2).toInt(), pages);
+            EXPECT_GE(m.captured(1).toInt(), written);
+            written = m.captured(1).toInt();
+            // The bar is set just after the label, so a state may show it still busy or behind.
+            const int maximum = m.captured(3).toInt();
+            EXPECT_TRUE(maximum == 0 || maximum == pages);
+            if (maximum == pages && m.captured(4).toInt() == written)
+                ++countedStates;
+        } else {
+            ADD_FAILURE() << "unexpected state";
+        }
+    }
+    EXPECT_GT(busyStates, 0) << states.join(u'\n').toStdString();
+    EXPECT_GT(countedStates, 0) << states.join(u'\n').toStdString();
+    EXPECT_EQ(written, pages);
 }
 
 } // namespace
