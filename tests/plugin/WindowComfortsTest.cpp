@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QImage>
 #include <QRegularExpression>
+#include <algorithm>
+#include <climits>
 
 // The report window, its preview and the inconsistency listing used with the keyboard, the
 // mouse and its wheel, as a user does: the real library in quela-host under Xvfb, read through
@@ -209,6 +211,74 @@ TEST_F(WindowComforts, PrintingToAFileCountsThePagesAgainstTheTotal)
     EXPECT_GT(busyStates, 0) << states.join(u'\n').toStdString();
     EXPECT_GT(countedStates, 0) << states.join(u'\n').toStdString();
     EXPECT_EQ(written, pages);
+}
+
+// The place of the window the walk printed before its screenshot.
+QPoint windowPlace(const QString &output)
+{
+    const QRegularExpressionMatch at =
+        QRegularExpression(QStringLiteral("e2e: window at (\\d+),(\\d+)")).match(output);
+    return at.hasMatch() ? QPoint(at.captured(1).toInt(), at.captured(2).toInt()) : QPoint();
+}
+
+// How many rows of the first letter's first stroke are dark, against the height of the text:
+// the text is the first column title on the screen, between the two rules that frame the
+// titles, searched in a strip of the page's left part (window coordinates).
+std::pair<int, int> firstStrokeAndTextHeight(const QImage &image, const QRect &strip)
+{
+    const auto dark = [&](int x, int y, int level) { return qGray(image.pixel(x, y)) < level; };
+    QList<int> rules; // rows where the whole strip is ink: a rule crosses it
+    for (int y = strip.top(); y <= strip.bottom(); ++y) {
+        bool across = true;
+        for (int x = strip.left(); x <= strip.right() && across; ++x)
+            across = dark(x, y, 250);
+        if (across)
+            rules.append(y);
+    }
+    for (int r = 1; r < rules.size(); ++r) {
+        const QRect text(QPoint(strip.left(), rules[r - 1] + 1),
+                         QPoint(strip.right(), rules[r] - 1));
+        int left = INT_MAX;
+        int top = INT_MAX;
+        int bottom = -1;
+        for (int y = text.top(); y <= text.bottom(); ++y) {
+            for (int x = text.left(); x <= text.right(); ++x) {
+                if (dark(x, y, 240)) {
+                    left = std::min(left, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        if (bottom < 0)
+            continue;
+        // The stroke may fall between two pixel columns, half dark in each.
+        int stroke = 0;
+        for (int y = top; y <= bottom; ++y)
+            stroke += dark(left, y, 128) || dark(left + 1, y, 128);
+        return {stroke, bottom - top + 1};
+    }
+    return {0, 0};
+}
+
+// At the preview's default zoom, the page width, the first column title, "Produto", keeps its
+// first letter whole: on screen its glyphs come out a little wider than on paper, and the title
+// fits its box on paper.
+TEST_F(WindowComforts, PreviewShowsTheFirstColumnTitleWhole)
+{
+    const QString shot = testsupport::tempDir() + QStringLiteral("/preview.png");
+    const ProcessResult run = walk(
+        {QStringLiteral("wait:") + kReport, QStringLiteral("click:60,91"), QStringLiteral("type:1"),
+         QStringLiteral("key:Tab alt+v"), QStringLiteral("wait:") + kPreview,
+         QStringLiteral("sleep:2"), QStringLiteral("shot:") + shot, kPreview, kReport});
+    const QPoint window = windowPlace(run.output);
+    ASSERT_FALSE(window.isNull()) << run.output.toStdString();
+    // Right of the page's left margin, left of the second title, across the page header.
+    const auto [stroke, height] =
+        firstStrokeAndTextHeight(QImage(shot), QRect(window + QPoint(52, 180), QSize(38, 120)));
+    ASSERT_GT(height, 4) << "no column title found";
+    EXPECT_GE(stroke * 4, height * 3)
+        << "the first letter's stroke: " << stroke << " rows of a text " << height << " high";
 }
 
 } // namespace
