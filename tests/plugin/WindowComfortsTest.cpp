@@ -166,16 +166,20 @@ TEST_F(WindowComforts, PrintingToAFileCountsThePagesAgainstTheTotal)
     QProcessEnvironment env;
     env.insert(QStringLiteral("HOME"), home);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    const QString file = home + QStringLiteral("/Documents/Report.pdf");
+    // The file is there only once it is whole; the window is closed after the progress window.
+    const QString whole =
+        QStringLiteral("run:for i in $(seq 600); do [ -e '%1' ] && break; sleep 0.1; done")
+            .arg(file);
     const ProcessResult run = runProbed(
         {QStringLiteral("--db"), db},
         {QStringLiteral("wait:") + kReport, QStringLiteral("click:60,91"), QStringLiteral("type:1"),
-         QStringLiteral("key:Tab alt+i"), QStringLiteral("wait:^Imprimir$"),
-         QStringLiteral("key:Return"), QStringLiteral("gone:^Gerando PDF$"), kReport},
+         QStringLiteral("key:Tab alt+i"), QStringLiteral("wait:^(Imprimir|Print)$"),
+         QStringLiteral("key:Return"), whole, QStringLiteral("gone:^Gerando PDF$"), kReport},
         env);
     ASSERT_TRUE(run.output.contains(QStringLiteral("e2e: host exit 0")))
         << run.output.toStdString();
 
-    const QString file = home + QStringLiteral("/Documents/Report.pdf");
     EXPECT_EQ(testsupport::pdfProblems(file), QStringList());
     const int pages = testsupport::pdfPages(file);
     ASSERT_GT(pages, 500);
