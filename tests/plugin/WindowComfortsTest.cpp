@@ -180,7 +180,7 @@ TEST_F(WindowComforts, PrintingToAFileCountsThePagesAgainstTheTotal)
     ASSERT_TRUE(run.output.contains(QStringLiteral("e2e: host exit 0")))
         << run.output.toStdString();
 
-    EXPECT_EQ(testsupport::pdfProblems(file), QStringList());
+    EXPECT_EQ(testsupport::pdfProblems(file).join(u'\n'), QString());
     const int pages = testsupport::pdfPages(file);
     ASSERT_GT(pages, 500);
 
