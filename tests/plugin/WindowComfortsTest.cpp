@@ -160,7 +160,7 @@ TEST_F(WindowComforts, PrintingToAFileCountsThePagesAgainstTheTotal)
 {
     // Enough pages that writing them keeps the progress window on screen a while.
     const QString db = testsupport::tempDir() + QStringLiteral("/big.db");
-    hostdb::createSampleDatabase(db, QStringLiteral("segredo"), {40000, 2000});
+    hostdb::createSampleDatabase(db, QStringLiteral("segredo"), {60000, 2000});
     const QString home = testsupport::tempDir();
     ASSERT_TRUE(QDir(home).mkdir(QStringLiteral("Documents")));
     QProcessEnvironment env;
