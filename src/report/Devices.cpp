@@ -8,7 +8,6 @@
 #include "base/LanguageDispatch.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
@@ -50,7 +49,10 @@ QString expandFileName(QString fileName)
 {
     fileName.replace(QStringLiteral("($MyDocuments)"),
                      QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    return QDir::fromNativeSeparators(fileName);
+    // The layouts name their default files the Windows way, "($MyDocuments)\\Report.pdf"; kept
+    // as it is elsewhere, the backslash would make a file beside the documents folder, named
+    // after it, instead of one in it.
+    return fileName.replace(u'\\', u'/');
 }
 
 constexpr double kPointsPerMm = 72.0 / 25.4;

@@ -6,6 +6,11 @@
 // kind: geometry (every widget, text "-"), title, text, tooltip, item (of a list or choice),
 // header (of a grid's shown column), selected (the selected part of an edit's text), range (a
 // progress bar's minimum, maximum and value). Line breaks and tabs in a text are written \n and \t.
+//
+// A progress window changes and goes while the walk waits on it, faster than a request is
+// answered, so the probe also writes every state a visible progress window shows, as it is
+// shown, to $SUMARIO_PROBE_DIR/progress.txt, one line each:
+//   label<TAB>minimum maximum value
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -17,6 +22,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QTableView>
 #include <QTextEdit>
 #include <QTextStream>
@@ -104,11 +110,50 @@ void writeTexts(const QString &file)
     out.rename(file);
 }
 
+// Any event for a progress window or its parts comes after what it shows changed (a new label
+// asks its window for a new layout, a new value for a repaint), so each state is seen at
+// least once while the window is on screen.
+class ProgressWatch : public QObject
+{
+public:
+    ProgressWatch(const QString &file, QObject *parent) : QObject(parent), m_file(file) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *) override
+    {
+        if (!watched->isWidgetType())
+            return false;
+        const auto *dialog =
+            qobject_cast<const QProgressDialog *>(static_cast<const QWidget *>(watched)->window());
+        if (!dialog || !dialog->isVisible())
+            return false;
+        const auto *bar = dialog->findChild<const QProgressBar *>();
+        const QString state = QStringLiteral("%1\t%2 %3 %4\n")
+                                  .arg(escaped(dialog->labelText()))
+                                  .arg(bar ? bar->minimum() : 0)
+                                  .arg(bar ? bar->maximum() : 0)
+                                  .arg(bar ? bar->value() : 0);
+        if (state != m_last) {
+            m_last = state;
+            QFile out(m_file);
+            if (out.open(QIODevice::WriteOnly | QIODevice::Append))
+                out.write(state.toUtf8());
+        }
+        return false;
+    }
+
+private:
+    QString m_file;
+    QString m_last;
+};
+
 void startProbe()
 {
     const QString dir = qEnvironmentVariable("SUMARIO_PROBE_DIR");
     if (dir.isEmpty() || !QCoreApplication::instance())
         return;
+    QCoreApplication::instance()->installEventFilter(
+        new ProgressWatch(dir + QStringLiteral("/progress.txt"), QCoreApplication::instance()));
     auto *timer = new QTimer(QCoreApplication::instance());
     QObject::connect(timer, &QTimer::timeout, timer, [dir] {
         QFile request(dir + QStringLiteral("/request"));

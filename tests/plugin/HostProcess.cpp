@@ -86,9 +86,9 @@ void ProbedHost::SetUp()
     m_dir = testsupport::tempDir();
 }
 
-ProcessResult ProbedHost::runProbed(const QStringList &hostArguments, const QStringList &steps)
+ProcessResult ProbedHost::runProbed(const QStringList &hostArguments, const QStringList &steps,
+                                    QProcessEnvironment env)
 {
-    QProcessEnvironment env;
     env.insert(QStringLiteral("E2E_PRELOAD"),
                testsupport::buildDir() + QStringLiteral("/tests/libsumario_widget_probe.so"));
     env.insert(QStringLiteral("SUMARIO_PROBE_DIR"), m_dir);
@@ -122,6 +122,12 @@ QList<ProbedText> ProbedHost::texts(const QString &name) const
                      f[4], text});
     }
     return dump;
+}
+
+QStringList ProbedHost::progressStates() const
+{
+    return QString::fromUtf8(testsupport::fileContents(m_dir + QStringLiteral("/progress.txt")))
+        .split(u'\n', Qt::SkipEmptyParts);
 }
 
 QString textOf(const QList<ProbedText> &dump, const QString &object, const QString &kind)

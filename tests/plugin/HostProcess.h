@@ -60,14 +60,17 @@ QString textOf(const QList<ProbedText> &dump, const QString &object,
 QRect placeOf(const QList<ProbedText> &dump, const QString &object);
 
 // Runs the host under Xvfb with the widget probe preloaded: a "texts:NAME" step writes what the
-// windows show then, read back with texts(NAME).
+// windows show then, read back with texts(NAME); progressStates() reads back every state a
+// progress window showed.
 class ProbedHost : public HostUnderXvfb
 {
 protected:
     void SetUp() override;
-    ProcessResult runProbed(const QStringList &hostArguments, const QStringList &steps);
+    ProcessResult runProbed(const QStringList &hostArguments, const QStringList &steps,
+                            QProcessEnvironment env = {});
     QString textsFile(const QString &name) const;
     QList<ProbedText> texts(const QString &name) const;
+    QStringList progressStates() const; // "label<TAB>minimum maximum value", in order
 
     QString m_dir;
 };

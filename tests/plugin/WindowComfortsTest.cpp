@@ -1,9 +1,13 @@
 #include "HostProcess.h"
+#include "PdfTools.h"
 #include "TestSupport.h"
+#include "hostdb/SampleData.h"
 
 #include <QDir>
 #include <QImage>
 #include <QRegularExpression>
+#include <algorithm>
+#include <climits>
 
 // The report window, its preview and the inconsistency listing used with the keyboard, the
 // mouse and its wheel, as a user does: the real library in quela-host under Xvfb, read through
@@ -146,6 +150,139 @@ TEST_F(WindowComforts, ListingShowsTheWholeDescription)
     EXPECT_FALSE(third.isEmpty());
     EXPECT_NE(third, whole);
     EXPECT_EQ(textOf(texts(QStringLiteral("hint")), QStringLiteral("qtooltip_label")), whole);
+}
+
+// Printing to a file from the report window, as a user does with no system printer: the print
+// dialog proposes the report's file in the documents folder and Return prints it. The progress
+// window shows the pages written with a busy bar while the page count is unknown, then the
+// pages written of the file's page count with a bar that fills to match.
+TEST_F(WindowComforts, PrintingToAFileCountsThePagesAgainstTheTotal)
+{
+    // Enough pages that writing them keeps the progress window on screen a while.
+    const QString db = testsupport::tempDir() + QStringLiteral("/big.db");
+    hostdb::createSampleDatabase(db, QStringLiteral("segredo"), {60000, 2000});
+    const QString home = testsupport::tempDir();
+    ASSERT_TRUE(QDir(home).mkdir(QStringLiteral("Documents")));
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    const QString file = home + QStringLiteral("/Documents/Report.pdf");
+    // The file is there only once it is whole; the window is closed after the progress window.
+    const QString whole =
+        QStringLiteral("run:for i in $(seq 600); do [ -e '%1' ] && break; sleep 0.1; done")
+            .arg(file);
+    const ProcessResult run = runProbed(
+        {QStringLiteral("--db"), db},
+        {QStringLiteral("wait:") + kReport, QStringLiteral("click:60,91"), QStringLiteral("type:1"),
+         QStringLiteral("key:Tab alt+i"), QStringLiteral("wait:^(Imprimir|Print)$"),
+         QStringLiteral("key:Return"), whole, QStringLiteral("gone:^Gerando PDF$"), kReport},
+        env);
+    ASSERT_TRUE(run.output.contains(QStringLiteral("e2e: host exit 0")))
+        << run.output.toStdString();
+
+    EXPECT_EQ(testsupport::pdfProblems(file).join(u'\n'), QString());
+    const int pages = testsupport::pdfPages(file);
+    ASSERT_GT(pages, 500);
+
+    static const QRegularExpression busy(
+        QStringLiteral("^Gerando o arquivo PDF: (\\d+) páginas gravadas\\.\t0 0 \\d+$"));
+    static const QRegularExpression counted(QStringLiteral(
+        "^Gerando o arquivo PDF: (\\d+) de (\\d+) páginas gravadas\\.\t0 (\\d+) (\\d+)$"));
+    const QStringList states = progressStates();
+    int busyStates = 0;
+    int countedStates = 0;
+    int written = 0;
+    for (const QString &state : states) {
+        SCOPED_TRACE(state.toStdString());
+        if (const QRegularExpressionMatch m = busy.match(state); m.hasMatch()) {
+            EXPECT_EQ(countedStates, 0) << "busy again after the count was known";
+            EXPECT_GE(m.captured(1).toInt(), written);
+            written = m.captured(1).toInt();
+            ++busyStates;
+        } else if (const QRegularExpressionMatch m = counted.match(state); m.hasMatch()) {
+            EXPECT_EQ(m.captured(2).toInt(), pages);
+            EXPECT_GE(m.captured(1).toInt(), written);
+            written = m.captured(1).toInt();
+            // The bar is set just after the label, so a state may show it still busy or behind.
+            const int maximum = m.captured(3).toInt();
+            EXPECT_TRUE(maximum == 0 || maximum == pages);
+            if (maximum == pages && m.captured(4).toInt() == written)
+                ++countedStates;
+        } else {
+            ADD_FAILURE() << "unexpected state";
+        }
+    }
+    EXPECT_GT(busyStates, 0) << states.join(u'\n').toStdString();
+    EXPECT_GT(countedStates, 0) << states.join(u'\n').toStdString();
+    EXPECT_EQ(written, pages);
+}
+
+// The place of the window the walk printed before its screenshot.
+QPoint windowPlace(const QString &output)
+{
+    const QRegularExpressionMatch at =
+        QRegularExpression(QStringLiteral("e2e: window at (\\d+),(\\d+)")).match(output);
+    return at.hasMatch() ? QPoint(at.captured(1).toInt(), at.captured(2).toInt()) : QPoint();
+}
+
+// How many rows of the first letter's first stroke are dark, against the height of the text:
+// the text is the first column title on the screen, between the two rules that frame the
+// titles, searched in a strip of the page's left part (window coordinates).
+std::pair<int, int> firstStrokeAndTextHeight(const QImage &image, const QRect &strip)
+{
+    const auto dark = [&](int x, int y, int level) { return qGray(image.pixel(x, y)) < level; };
+    QList<int> rules; // rows where the whole strip is ink: a rule crosses it
+    for (int y = strip.top(); y <= strip.bottom(); ++y) {
+        bool across = true;
+        for (int x = strip.left(); x <= strip.right() && across; ++x)
+            across = dark(x, y, 250);
+        if (across)
+            rules.append(y);
+    }
+    for (int r = 1; r < rules.size(); ++r) {
+        const QRect text(QPoint(strip.left(), rules[r - 1] + 1),
+                         QPoint(strip.right(), rules[r] - 1));
+        int left = INT_MAX;
+        int top = INT_MAX;
+        int bottom = -1;
+        for (int y = text.top(); y <= text.bottom(); ++y) {
+            for (int x = text.left(); x <= text.right(); ++x) {
+                if (dark(x, y, 240)) {
+                    left = std::min(left, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        if (bottom < 0)
+            continue;
+        // The stroke may fall between two pixel columns, half dark in each.
+        int stroke = 0;
+        for (int y = top; y <= bottom; ++y)
+            stroke += dark(left, y, 128) || dark(left + 1, y, 128);
+        return {stroke, bottom - top + 1};
+    }
+    return {0, 0};
+}
+
+// At the preview's default zoom, the page width, the first column title, "Produto", keeps its
+// first letter whole: on screen its glyphs come out a little wider than on paper, and the title
+// fits its box on paper.
+TEST_F(WindowComforts, PreviewShowsTheFirstColumnTitleWhole)
+{
+    const QString shot = testsupport::tempDir() + QStringLiteral("/preview.png");
+    const ProcessResult run = walk(
+        {QStringLiteral("wait:") + kReport, QStringLiteral("click:60,91"), QStringLiteral("type:1"),
+         QStringLiteral("key:Tab alt+v"), QStringLiteral("wait:") + kPreview,
+         QStringLiteral("sleep:2"), QStringLiteral("shot:") + shot, kPreview, kReport});
+    const QPoint window = windowPlace(run.output);
+    ASSERT_FALSE(window.isNull()) << run.output.toStdString();
+    // Right of the page's left margin, left of the second title, across the page header.
+    const auto [stroke, height] =
+        firstStrokeAndTextHeight(QImage(shot), QRect(window + QPoint(52, 180), QSize(38, 120)));
+    ASSERT_GT(height, 4) << "no column title found";
+    EXPECT_GE(stroke * 4, height * 3)
+        << "the first letter's stroke: " << stroke << " rows of a text " << height << " high";
 }
 
 } // namespace

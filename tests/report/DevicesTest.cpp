@@ -156,11 +156,11 @@ TEST_F(PrintedReport, printerPrintsThePagesChosenInTheDialog)
                     .contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b"))));
 
     // Without the dialog switch the printer gets the job at once; with no system printer, the
-    // report's default file.
+    // report's default file, named the Windows way as the layouts name it.
     if (!QPrinterInfo::availablePrinterNames().isEmpty())
         GTEST_SKIP() << "a system printer is installed";
     const QString fallback = directory + QStringLiteral("/default.pdf");
-    report.setDefaultFileName(fallback);
+    report.setDefaultFileName(directory + QStringLiteral("\\default.pdf"));
     report.setShowPrintDialog(false);
     report::setPrintDialogFunction([&](QPrinter &, report::Report &) {
         ADD_FAILURE() << "no dialog expected";
