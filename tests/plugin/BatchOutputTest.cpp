@@ -62,13 +62,20 @@ TEST(BatchOutput, theNewFileIsFlushedBeforeItsNameAndTheFolderAfter)
     const QString dir = testsupport::tempDir();
     const QString log = dir + QStringLiteral("/strace.log");
     const QString pdf = dir + QStringLiteral("/sumario.pdf");
-    const ProcessResult run = runProcess(
-        QStringLiteral("strace"),
-        {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-y"),
-         QStringLiteral("-esignal=none"), QStringLiteral("-o"), log, QStringLiteral("-e"),
-         QStringLiteral("trace=fsync,fdatasync,rename,renameat,renameat2"), hostPath(),
-         QStringLiteral("--db"), sampleDatabase(), QStringLiteral("--pdf"), pdf,
-         QStringLiteral("--inventory"), QStringLiteral("1")});
+    QStringList arguments = {
+        QStringLiteral("-f"), QStringLiteral("-qq"),
+        QStringLiteral("-y"), QStringLiteral("-esignal=none"),
+        QStringLiteral("-o"), log,
+        QStringLiteral("-e"), QStringLiteral("trace=fsync,fdatasync,rename,renameat,renameat2")};
+#ifdef __SANITIZE_ADDRESS__
+    // LeakSanitizer cannot work under ptrace; the host's other runs have the leak check.
+    arguments << QStringLiteral("-E")
+              << QStringLiteral("ASAN_OPTIONS=%1:detect_leaks=0")
+                     .arg(qEnvironmentVariable("ASAN_OPTIONS"));
+#endif
+    arguments << hostPath() << QStringLiteral("--db") << sampleDatabase() << QStringLiteral("--pdf")
+              << pdf << QStringLiteral("--inventory") << QStringLiteral("1");
+    const ProcessResult run = runProcess(QStringLiteral("strace"), arguments);
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     const QStringList lines = QString::fromUtf8(testsupport::fileContents(log)).split(u'\n');
     const QRegularExpression temporary(
