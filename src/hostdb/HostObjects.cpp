@@ -2,6 +2,7 @@
 
 #include "CallbackGuard.h"
 #include "HostSchema.h"
+#include "NlsDate.h"
 #include "SaldoAnterior.h"
 #include "Stmt.h"
 #include "db/DbError.h"
@@ -28,6 +29,7 @@ struct Session
     std::optional<double> empresa;
     QString user;                      // null: the user stored in the database
     std::optional<QString> storedUser; // read once, on first use
+    QString dateFormat = QString::fromLatin1(kDefaultDateFormat);
     int references = 0;
 };
 
@@ -137,7 +139,38 @@ void getEmpresa(Call &call)
 
 void setNlsParameters(Call &call)
 {
-    sqlite3_result_null(call.ctx); // the embedded database has no language settings
+    call.session.dateFormat = QString::fromLatin1(kSessionDateFormat);
+    sqlite3_result_null(call.ctx);
+}
+
+// A date where Oracle takes it as text, in the session's date format; a text stays as it is.
+void dateText(Call &call)
+{
+    sqlite3_value *value = call.argv[0];
+    const int type = sqlite3_value_type(value);
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+        resultText(call.ctx,
+                   formatOracleDate(sqlite3_value_double(value), call.session.dateFormat));
+    else
+        sqlite3_result_value(call.ctx, value);
+}
+
+// A text where Oracle takes it as a date, read in the session's date format; a date stays as
+// it is.
+void textDate(Call &call)
+{
+    sqlite3_value *value = call.argv[0];
+    const int type = sqlite3_value_type(value);
+    if (type != SQLITE_TEXT) {
+        sqlite3_result_value(call.ctx, value);
+        return;
+    }
+    QString error;
+    const std::optional<double> days =
+        parseOracleDate(argText(call, 0), call.session.dateFormat, error);
+    if (!days)
+        throw HostError(error);
+    sqlite3_result_double(call.ctx, *days);
 }
 
 void sessionUser(Call &call)
@@ -298,6 +331,8 @@ constexpr Routine kRoutines[] = {
     {"QUELA__PKG_QUELA__GET_EMPRESA", "QUELA.PKG_QUELA.GET_EMPRESA", 0, 0, getEmpresa},
     {"QUELA__SET_NLS_PARAMETERS", "QUELA.SET_NLS_PARAMETERS", 0, 0, setNlsParameters},
     {"USER", "USER", 0, 0, sessionUser},
+    {"ORA_DATE_TEXT", "TO_CHAR", 1, 1, dateText},
+    {"ORA_TEXT_DATE", "TO_DATE", 1, 1, textDate},
     {"ORA_SET_ROLE", "SET ROLE", 2, 2, setRole},
     {"QUELA__PKG_ERRO__MENSAGEM_ERRO", "QUELA.PKG_ERRO.MENSAGEM_ERRO", 1, 1, mensagemErro},
     {"QUELA_FIS__PKG_INCONSISTENCIA_CONTABIL__GRAVA_INCONSISTENCIA",

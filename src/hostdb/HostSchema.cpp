@@ -4,7 +4,9 @@
 #include "db/DbError.h"
 
 #include <QCryptographicHash>
+#include <QHash>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <sqlite3.h>
 
 namespace hostdb {
@@ -216,6 +218,28 @@ void createSchema(sqlite3 *db, const QString &rolePassword)
     storeConfig(db, kHashKey, QString::fromLatin1(passwordHash(salt, rolePassword).toHex()));
     storeConfig(db, kUserKey, QString::fromLatin1(kDefaultSessionUser));
     savepoint.release();
+}
+
+std::vector<std::pair<QString, QString>> hostTableColumns(const QString &table)
+{
+    using Columns = std::vector<std::pair<QString, QString>>;
+    static const QHash<QString, Columns> tables = [] {
+        QHash<QString, Columns> read;
+        static const QRegularExpression create(QStringLiteral(R"(CREATE TABLE (\w+) \((.*?)\n\);)"),
+                                               QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression column(QStringLiteral(R"(^\s*(\w+)\s+(\w+(?:\(\d+\))?))"));
+        for (auto it = create.globalMatch(QString::fromLatin1(kSchemaSql)); it.hasNext();) {
+            const QRegularExpressionMatch table = it.next();
+            Columns &columns = read[table.captured(1)];
+            for (const QString &line : table.captured(2).split(u'\n')) {
+                const QRegularExpressionMatch m = column.match(line);
+                if (m.hasMatch())
+                    columns.emplace_back(m.captured(1), m.captured(2));
+            }
+        }
+        return read;
+    }();
+    return tables.value(table);
 }
 
 bool checkRolePassword(sqlite3 *db, const QString &password)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 
@@ -16,6 +18,10 @@ inline constexpr char kHostRole[] = "QUELA_USER";
 // salted hash. All or nothing, inside the caller's transaction if there is one. Raises
 // db::DatabaseError.
 void createSchema(sqlite3 *db, const QString &rolePassword);
+
+// The columns of a host table (as the embedded database names it, QUELA_PCP__INVENTARIO) with
+// their declared types, in order; empty for a name that is no host table.
+std::vector<std::pair<QString, QString>> hostTableColumns(const QString &table);
 
 // Whether the password is the one the database was created with. False when the database keeps
 // no password at all.

@@ -332,6 +332,89 @@ void sysdateFunction(sqlite3_context *ctx, int, sqlite3_value **)
     sqlite3_result_double(ctx, db::dateTimeToDays(now));
 }
 
+// GREATEST and LEAST: NULL when any argument is; the first argument decides whether the values
+// compare as numbers or as text.
+void extremeOf(sqlite3_context *ctx, int argc, sqlite3_value **argv, int wanted)
+{
+    if (argc == 0) {
+        sqlite3_result_error(ctx, "ORA-00938: not enough arguments for function", -1);
+        return;
+    }
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const bool numeric = isNumber(argv[0]);
+    int best = 0;
+    for (int i = 1; i < argc; ++i) {
+        int order = 0;
+        if (numeric) {
+            if (!numericArg(argv[i])) {
+                invalidNumber(ctx);
+                return;
+            }
+            const double a = sqlite3_value_double(argv[i]), b = sqlite3_value_double(argv[best]);
+            order = a < b ? -1 : a > b ? 1 : 0;
+        } else {
+            const int c = oracleText(argv[i]).compare(oracleText(argv[best]));
+            order = c < 0 ? -1 : c > 0 ? 1 : 0;
+        }
+        if (order == wanted)
+            best = i;
+    }
+    sqlite3_result_value(ctx, argv[best]);
+}
+
+void greatestFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    extremeOf(ctx, argc, argv, 1);
+}
+
+void leastFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    extremeOf(ctx, argc, argv, -1);
+}
+
+// ADD_MONTHS(date, n): the last day of a month stays the last day of the month it moves to, a
+// day the shorter month lacks becomes its last day; the time of day stays.
+void addMonthsFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (!numericArg(argv[0]) || !numericArg(argv[1])) {
+        invalidNumber(ctx);
+        return;
+    }
+    const QDateTime at = db::daysToDateTime(sqlite3_value_double(argv[0]));
+    const double months = std::trunc(sqlite3_value_double(argv[1]));
+    if (std::fabs(months) > 120000) {
+        sqlite3_result_error(ctx, "ORA-01841: (full) year must be between -4713 and +9999", -1);
+        return;
+    }
+    QDate moved = at.date().addMonths(int(months));
+    if (at.date().day() == at.date().daysInMonth())
+        moved = QDate(moved.year(), moved.month(), moved.daysInMonth());
+    sqlite3_result_double(ctx, db::dateTimeToDays(QDateTime(moved, at.time())));
+}
+
+// LAST_DAY(date): the last day of its month, at the same time of day.
+void lastDayFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (!numericArg(argv[0])) {
+        invalidNumber(ctx);
+        return;
+    }
+    const QDateTime at = db::daysToDateTime(sqlite3_value_double(argv[0]));
+    const QDate last(at.date().year(), at.date().month(), at.date().daysInMonth());
+    sqlite3_result_double(ctx, db::dateTimeToDays(QDateTime(last, at.time())));
+}
+
 // SUM and AVG as the host's NUMBER adds: exactly in decimal, so that a sum of weights with
 // three decimals that ends on a half rounds as written. Usable as window functions too.
 struct DecimalAggregate
@@ -423,6 +506,10 @@ struct Registration
 };
 constexpr int kPure = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
 const Registration kFunctions[] = {
+    {"ORA_ADD_MONTHS", 2, guardedFunction<addMonthsFunction>, kPure},
+    {"ORA_LAST_DAY", 1, guardedFunction<lastDayFunction>, kPure},
+    {"ORA_GREATEST", -1, guardedFunction<greatestFunction>, kPure},
+    {"ORA_LEAST", -1, guardedFunction<leastFunction>, kPure},
     {"ORA_CONCAT", -1, guardedFunction<concatFunction>, kPure},
     {"ORA_DECODE", -1, guardedFunction<decodeFunction>, kPure},
     {"ORA_LIKE", 2, guardedFunction<likeFunction>, kPure},

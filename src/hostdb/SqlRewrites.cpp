@@ -160,23 +160,15 @@ bool isSchema(const Node &n)
            schemas.contains(n.tok.text, Qt::CaseInsensitive);
 }
 
-Node nameNode(const QString &name, const QString &space)
-{
-    bool plain = !name.isEmpty() && name.front().isLetter();
-    for (QChar c : name)
-        plain = plain && isWordChar(c);
-    Node n = word(name, space);
-    if (!plain)
-        n.tok = {SqlToken::QuotedName,
-                 u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"'};
-    return n;
-}
-
 const QHash<QString, QString> &renamedFunctions()
 {
     static const QHash<QString, QString> names = {
+        {QStringLiteral("ADD_MONTHS"), QStringLiteral("ORA_ADD_MONTHS")},
         {QStringLiteral("AVG"), QStringLiteral("ORA_AVG")},
         {QStringLiteral("DECODE"), QStringLiteral("ORA_DECODE")},
+        {QStringLiteral("GREATEST"), QStringLiteral("ORA_GREATEST")},
+        {QStringLiteral("LEAST"), QStringLiteral("ORA_LEAST")},
+        {QStringLiteral("LAST_DAY"), QStringLiteral("ORA_LAST_DAY")},
         {QStringLiteral("LOWER"), QStringLiteral("ORA_LOWER")},
         {QStringLiteral("NVL"), QStringLiteral("IFNULL")},
         {QStringLiteral("ROUND"), QStringLiteral("ORA_ROUND")},
@@ -258,30 +250,6 @@ void rewriteNames(Seq &seq, bool callAtStart)
     }
 }
 
-// Whether seq[from, to), rewritten, is a date: SYSDATE or TRUNC(SYSDATE[, fmt]), maybe plus or
-// minus a number of days.
-bool isDateExpression(const Seq &seq, int from, int to)
-{
-    auto isSysdate = [](const Seq &s, int i) {
-        return i + 1 < size(s) && s[i].isWord(u"SYSDATE") && s[i + 1].group &&
-               s[i + 1].kids.empty();
-    };
-    int end = from;
-    if (isSysdate(seq, from))
-        end = from + 2;
-    else if (from + 1 < to && seq[from].isWord(u"ORA_TRUNC") && seq[from + 1].group &&
-             isSysdate(seq[from + 1].kids, 0) &&
-             (size(seq[from + 1].kids) == 2 || seq[from + 1].kids[2].isSymbol(u",")))
-        end = from + 2;
-    else
-        return false;
-    if (end == to)
-        return true;
-    const SqlToken::Kind k = end + 1 < to ? seq[end + 1].tok.kind : SqlToken::Space;
-    return end + 2 == to && isSign(seq[end]) && !seq[end + 1].group &&
-           (k == SqlToken::Number || k == SqlToken::Bind || k == SqlToken::Mark);
-}
-
 } // namespace
 
 QString namePart(const Node &n)
@@ -300,48 +268,16 @@ void rewrite(Seq &seq, bool callAtStart)
     rewriteLike(seq);
 }
 
-void typeDateColumns(Seq &stmt)
+Node nameNode(const QString &name, const QString &space)
 {
-    int from = 1;
-    if (from < size(stmt) && (stmt[from].isWord(u"DISTINCT") || stmt[from].isWord(u"ALL")))
-        ++from;
-    int end = from;
-    while (end < size(stmt) && !stmt[end].isWord(u"FROM"))
-        ++end;
-    Seq out(std::make_move_iterator(stmt.begin()), std::make_move_iterator(stmt.begin() + from));
-    for (int a = from; a < end;) {
-        int b = a;
-        while (b < end && !stmt[b].isSymbol(u","))
-            ++b;
-        int e = b;
-        QString alias;
-        if (b - a >= 2 && stmt[b - 1].isName() && !isKeyword(stmt[b - 1]) && !isDot(stmt, b - 2)) {
-            e = b - 1;
-            if (e - a >= 2 && stmt[e - 1].isWord(u"AS"))
-                --e;
-        } else if (b - a == 2 && stmt[a].isWord(u"SYSDATE")) {
-            alias = QStringLiteral("SYSDATE");
-        }
-        if ((e < b || !alias.isEmpty()) && isDateExpression(stmt, a, e)) {
-            const QString space = stmt[a].space;
-            stmt[a].space.clear();
-            Seq expr(std::make_move_iterator(stmt.begin() + a),
-                     std::make_move_iterator(stmt.begin() + e));
-            Seq select{word(QStringLiteral("SELECT"), {}), word(QStringLiteral("VALUE")),
-                       word(QStringLiteral("FROM")), word(QStringLiteral("ORA_DATE")),
-                       group(std::move(expr))};
-            out.push_back(group(std::move(select), space));
-            if (!alias.isEmpty())
-                out.push_back(word(alias));
-            a = e;
-        }
-        out.insert(out.end(), std::make_move_iterator(stmt.begin() + a),
-                   std::make_move_iterator(stmt.begin() + std::min(b + 1, end)));
-        a = b + 1;
-    }
-    out.insert(out.end(), std::make_move_iterator(stmt.begin() + end),
-               std::make_move_iterator(stmt.end()));
-    stmt = std::move(out);
+    bool plain = !name.isEmpty() && name.front().isLetter();
+    for (QChar c : name)
+        plain = plain && isWordChar(c);
+    Node n = word(name, space);
+    if (!plain)
+        n.tok = {SqlToken::QuotedName,
+                 u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"'};
+    return n;
 }
 
 } // namespace hostdb

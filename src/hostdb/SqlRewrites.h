@@ -11,8 +11,7 @@ void rewrite(Seq &seq, bool callAtStart = false);
 // A name as the embedded database spells it: quoted as written, unquoted in upper case.
 QString namePart(const Node &n);
 
-// A date expression in the select list goes through ORA_DATE, whose column is declared DATE, so
-// that the query layer sees a date field and not a number.
-void typeDateColumns(Seq &stmt);
+// A name node for any text: quoted where it is not a plain name.
+Node nameNode(const QString &name, const QString &space);
 
 } // namespace hostdb

@@ -1,5 +1,6 @@
 #include "StatementSplit.h"
 
+#include "ExpressionTypes.h"
 #include "SqlRewrites.h"
 
 namespace hostdb {
@@ -77,8 +78,7 @@ void translatePlain(Seq stmt, std::vector<QString> &out)
     if (stmt.empty() || translateSetRole(stmt, out))
         return;
     rewrite(stmt);
-    if (stmt[0].isWord(u"SELECT"))
-        typeDateColumns(stmt);
+    applyTypes(stmt);
     if (stmt[0].isWord(u"DELETE") && (size(stmt) < 2 || !stmt[1].isWord(u"FROM")))
         stmt.insert(stmt.begin() + 1, word(QStringLiteral("FROM")));
     out.push_back(statementText(stmt));

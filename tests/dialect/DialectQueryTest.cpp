@@ -1,5 +1,6 @@
 #include "db/Database.h"
 #include "db/DbError.h"
+#include "db/DbTypes.h"
 #include "db/Query.h"
 #include "hostdb/HostSchema.h"
 #include "hostdb/OracleDialect.h"
@@ -177,6 +178,71 @@ TEST_F(DialectQuery, computedDatesAreDateFields)
         EXPECT_EQ(q.fieldByName(QString::fromUtf8(c.field)).dataType(), c.type) << c.field;
     EXPECT_EQ(q.fieldByName(QStringLiteral("DIA")).asDateTime().date(), QDate::currentDate());
     EXPECT_EQ(q.fieldByName(QStringLiteral("DIA")).asDateTime().time(), QTime(0, 0));
+}
+
+// Every expression whose Oracle type is DATE comes back as a date field, wherever it stands:
+// in the select list, through a subquery and its alias, and through the subquery and alias
+// the search dialog wraps around a lookup. Inventory 1 is of 9 April 2024 and counts from the
+// 10th to the 12th.
+struct TypeCase
+{
+    const char *expression;
+    bool date;
+    double value; // days since 1899-12-30
+};
+
+TEST_F(DialectQuery, expressionsOfTypeDateAreDateFields)
+{
+    ASSERT_EQ(sqlite3_exec(host,
+                           "UPDATE QUELA_PCP__INVENTARIO SET DATA = 45391.25,"
+                           " DATA_INICIO_CONTAGEM = 45392, DATA_FIM_CONTAGEM = 45394.75",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const TypeCase cases[] = {
+        {"i.data", true, 45391.25},
+        {"i.data + 1", true, 45392.25},
+        {"i.data_fim_contagem - 1", true, 45393.75},
+        {"2 + i.data", true, 45393.25},
+        {"trunc(i.data_inicio_contagem) + 0.99998", true, 45392.99998},
+        {"trunc(i.data)", true, 45391},
+        {"nvl(i.data_base_estoque, i.data_fim_contagem)", true, 45394.75},
+        {"decode(i.data_base_estoque, null, decode(i.data_fim_contagem, null, sysdate,"
+         " i.data_fim_contagem), decode(i.data_base_estoque, null, i.data_fim_contagem - 1,"
+         " trunc(i.data_base_estoque) + 0.99998))",
+         true, 45394.75},
+        {"decode(i.situacao, 1, i.data_inicio_contagem, i.data)", true, 45392},
+        {"case when i.situacao = 2 then null else i.data end", true, 45391.25},
+        {"case i.situacao when 1 then i.data_fim_contagem end", true, 45394.75},
+        {"greatest(i.data, i.data_fim_contagem)", true, 45394.75},
+        {"least(i.data_fim_contagem, i.data)", true, 45391.25},
+        {"add_months(i.data, 1)", true, 45421.25},
+        {"last_day(i.data)", true, 45412.25},
+        {"(select data - 1 from quela_pcp.inventario)", true, 45390.25},
+        {"i.data_fim_contagem - i.data", false, 3.5},
+        {"i.situacao + 1", false, 2},
+        {"round(i.situacao * 0.25, 1)", false, 0.3},
+        {"decode(i.situacao, 1, 7, i.data)", false, 7},
+    };
+    for (const TypeCase &c : cases) {
+        SCOPED_TRACE(c.expression);
+        const QString select =
+            QStringLiteral("select %1 valor from quela_pcp.inventario i").arg(c.expression);
+        for (const QString &text :
+             {select, QStringLiteral("select z.* from (%1) z").arg(select),
+              QStringLiteral("SELECT * FROM (\nselect %1 \"Valor\" from quela_pcp.inventario i\n)"
+                             "\n/* Clausula WHERE */\n/* Clausula ORDER BY */")
+                  .arg(c.expression)}) {
+            db::Query q;
+            q.sql().add(text);
+            q.open();
+            const db::Field &field = q.field(0);
+            EXPECT_EQ(field.dataType() == db::FieldType::DateTime, c.date) << text.toStdString();
+            if (c.date)
+                EXPECT_EQ(field.asDateTime(), db::daysToDateTime(c.value)) << text.toStdString();
+            else
+                EXPECT_NEAR(field.asFloat(), c.value, 1e-9) << text.toStdString();
+        }
+    }
 }
 
 } // namespace
