@@ -1,5 +1,6 @@
 #include "HostProcess.h"
 #include "TestSupport.h"
+#include "WorkbookReader.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -128,6 +129,57 @@ TEST_F(HostUnderXvfb, BothBackendsLookUpWithF3AndShowThePreview)
             EXPECT_TRUE(run.output.contains(QLatin1String(line))) << line << "\n" << output;
         EXPECT_EQ(run.output.count(QStringLiteral("e2e: search dialog open")), 2) << output;
         EXPECT_FALSE(run.output.contains(QStringLiteral("FAILED"))) << output;
+    }
+}
+
+// The report query's dates reach the spreadsheet as dates over each backend, the computed one
+// too: the previous balance's instant is a second and a fraction before the night after the
+// stock base date (inventory 1: 29/02/2024), or the end of the count where there is no base
+// date (inventory 2).
+TEST(BothBackends, SpreadsheetDatesAreDates)
+{
+    const QString db = sampleDatabase();
+    const QString dir = testsupport::tempDir();
+    const struct
+    {
+        const char *inventory;
+        const char *column;
+        const char *value; // ISO 8601, as far as it is given
+    } cases[] = {
+        {"1", "DATA_SALDO_ANTERIOR", "2024-02-29T23:59:58"},
+        {"1", "DATA_BASE_ESTOQUE", "2024-02-29T22:00:00"},
+        {"1", "DATA", "2024-03-01T00:00:00"},
+        {"2", "DATA_SALDO_ANTERIOR", "2024-03-15T16:45:00"},
+        {"2", "DATA_FIM_CONTAGEM", "2024-03-15T16:45:00"},
+    };
+    for (const Backend &backend : kBackends) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(backend.name) + " inventory " + c.inventory + " " + c.column);
+            const QString xlsx =
+                QStringLiteral("%1/%2-%3.xlsx").arg(dir, backend.name, c.inventory);
+            if (!QFile::exists(xlsx)) {
+                const ProcessResult run = runProcess(
+                    hostPath(),
+                    reach(backend, db) + QStringList{"--xlsx", xlsx, "--inventory", c.inventory},
+                    odbcRegistration(offscreen()));
+                ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+            }
+            const auto sheets = testsupport::readWorkbook(xlsx);
+            ASSERT_FALSE(sheets.empty());
+            const auto &rows = sheets[0].rows;
+            ASSERT_GE(rows.size(), 2u);
+            size_t column = 0;
+            while (column < rows[0].size() &&
+                   rows[0][column].value.toString() != QLatin1String(c.column))
+                ++column;
+            ASSERT_LT(column, rows[0].size());
+            for (size_t r = 1; r < rows.size(); ++r) {
+                const testsupport::ReadCell &cell = rows[r][column];
+                ASSERT_EQ(cell.type, QStringLiteral("datetime")) << "row " << r;
+                EXPECT_TRUE(cell.value.toString().startsWith(QLatin1String(c.value)))
+                    << cell.value.toString().toStdString();
+            }
+        }
     }
 }
 
