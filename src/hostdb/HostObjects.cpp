@@ -29,7 +29,7 @@ struct Session
     std::optional<double> empresa;
     QString user;                      // null: the user stored in the database
     std::optional<QString> storedUser; // read once, on first use
-    QString dateFormat = QString::fromLatin1(kDefaultDateFormat);
+    QString dateFormat = QString::fromLatin1(kSessionDateFormat);
     int references = 0;
 };
 

@@ -5,9 +5,10 @@
 
 namespace hostdb {
 
-// Oracle's date format before QUELA.SET_NLS_PARAMETERS, and the one it sets: the plug-in's
-// short date, so that a date the host's database turns into text reads as the plug-in shows it.
-inline constexpr char kDefaultDateFormat[] = "DD-MON-RR";
+// The date format a session of the embedded host database turns dates into text with and reads
+// texts as dates with: the one QUELA.SET_NLS_PARAMETERS sets, the plug-in's short date. Every
+// session starts with it, as the host's sessions do once its login has run that routine (Oracle's
+// own default before it, DD-MON-RR, is not modelled).
 inline constexpr char kSessionDateFormat[] = "DD/MM/YYYY";
 
 // A date (days since 1899-12-30) as text in an Oracle format model. Understood elements: DD, MM,

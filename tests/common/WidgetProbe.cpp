@@ -4,7 +4,8 @@
 // places, one line each, and then remove the request:
 //   window<TAB>object<TAB>class<TAB>x,y,w,h<TAB>kind<TAB>text
 // kind: geometry (every widget, text "-"), title, text, tooltip, item (of a list or choice),
-// header (of a grid's shown column), selected (the selected part of an edit's text), range (a
+// current (a choice's chosen item), header (of a grid's shown column), row (a grid's row read so
+// far, its shown cells separated by tabs), selected (the selected part of an edit's text), range (a
 // progress bar's minimum, maximum and value). Line breaks and tabs in a text are written \n and \t.
 //
 // A progress window changes and goes while the walk waits on it, faster than a request is
@@ -67,6 +68,7 @@ void describe(QTextStream &out, const QWidget *window, const QWidget *widget)
     } else if (const auto *combo = qobject_cast<const QComboBox *>(widget)) {
         for (int i = 0; i < combo->count(); ++i)
             line("item", combo->itemText(i));
+        line("current", combo->currentText());
     } else if (const auto *text = qobject_cast<const QTextEdit *>(widget)) {
         line("text", text->toPlainText());
     } else if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget)) {
@@ -75,11 +77,19 @@ void describe(QTextStream &out, const QWidget *window, const QWidget *widget)
         line("range",
              QStringLiteral("%1 %2 %3").arg(bar->minimum()).arg(bar->maximum()).arg(bar->value()));
     } else if (const auto *table = qobject_cast<const QTableView *>(widget)) {
-        // The titles of the columns shown.
+        // The titles of the columns shown, then the rows read so far, a tab between cells.
         if (const QAbstractItemModel *model = table->model()) {
             for (int c = 0; c < model->columnCount(); ++c) {
                 if (!table->isColumnHidden(c))
                     line("header", model->headerData(c, Qt::Horizontal).toString());
+            }
+            for (int r = 0; r < model->rowCount(); ++r) {
+                QStringList cells;
+                for (int c = 0; c < model->columnCount(); ++c) {
+                    if (!table->isColumnHidden(c))
+                        cells << model->index(r, c).data().toString();
+                }
+                line("row", cells.join(u'\t'));
             }
         }
     }

@@ -127,11 +127,11 @@ TEST_F(SearchStatements, rejectedSearchReportsSqlitesMessage)
 }
 
 // The inventory lookup searched on its date column: Oracle turns the date into text (Upper,
-// LIKE) in the session's date format, and reads a text compared with a date in that format.
+// LIKE, ||) in the session's date format, dd/mm/yyyy, and reads a text compared with a date in
+// that format.
 struct DateSearchCase
 {
     const char *name;
-    bool sessionFormat; // QUELA.SET_NLS_PARAMETERS ran, as the plug-in runs it at start-up
     const char *where;
     QVariantList inventories; // ordered by code
 };
@@ -152,24 +152,24 @@ TEST_P(DateSearch, findsTheInventoriesWhoseDateReadsSo)
                "INSERT INTO QUELA_PCP__INVENTARIO (ID_INVENTARIO, DATA, CODIGO_ALMOXARIFADO)"
                " VALUES (1, 45397, 10), (2, 45404, 10), (3, 45306, 10), (4, 44930, 10),"
                " (5, 45291.5, 10)");
-    if (GetParam().sessionFormat)
+    // A session has the format from its start; the plug-in's login sets it again.
+    for (int round = 0; round < 2; ++round) {
+        const Rows rows = db.query(wrapped(kInventarios, QString::fromUtf8(GetParam().where),
+                                           QStringLiteral("Código Inventário")));
+        EXPECT_EQ(column(rows, QStringLiteral("Código Inventário")), GetParam().inventories);
         db.query(QStringLiteral("BEGIN QUELA.SET_NLS_PARAMETERS; END;"));
-    const Rows rows = db.query(wrapped(kInventarios, QString::fromUtf8(GetParam().where),
-                                       QStringLiteral("Código Inventário")));
-    EXPECT_EQ(column(rows, QStringLiteral("Código Inventário")), GetParam().inventories);
+    }
 }
 
 const DateSearchCase dateSearchCases[] = {
-    {"contains_04", true, "WHERE Upper(\"Data\") LIKE '%04%' ", {1, 2, 4}},
-    {"starts_with_15", true, "WHERE Upper(\"Data\") LIKE '15%' ", {1, 3}},
-    {"ends_with_2023", true, "WHERE Lower(\"Data\") LIKE '%2023' ", {4, 5}},
-    {"equals_as_text", true, "WHERE Upper(\"Data\") = '15/04/2024' ", {1}},
-    {"identical_equals_as_date", true, "WHERE \"Data\" = '15/04/2024' ", {1}},
-    {"identical_after_a_date", true, "WHERE \"Data\" >= '31/12/2023' ", {1, 2, 3, 5}},
-    {"identical_contains", true, "WHERE \"Data\" LIKE '%/01/%' ", {3, 4}},
-    {"concatenated", true, "WHERE 'd' || \"Data\" = 'd22/04/2024' ", {2}},
-    {"oracle_default_format", false, "WHERE Upper(\"Data\") LIKE '%-APR-24' ", {1, 2}},
-    {"oracle_default_format_as_date", false, "WHERE \"Data\" < '01-JAN-24' ", {4, 5}},
+    {"contains_04", "WHERE Upper(\"Data\") LIKE '%04%' ", {1, 2, 4}},
+    {"starts_with_15", "WHERE Upper(\"Data\") LIKE '15%' ", {1, 3}},
+    {"ends_with_2023", "WHERE Lower(\"Data\") LIKE '%2023' ", {4, 5}},
+    {"equals_as_text", "WHERE Upper(\"Data\") = '15/04/2024' ", {1}},
+    {"identical_equals_as_date", "WHERE \"Data\" = '15/04/2024' ", {1}},
+    {"identical_after_a_date", "WHERE \"Data\" >= '31/12/2023' ", {1, 2, 3, 5}},
+    {"identical_contains", "WHERE \"Data\" LIKE '%/01/%' ", {3, 4}},
+    {"concatenated", "WHERE 'd' || \"Data\" = 'd22/04/2024' ", {2}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, DateSearch, testing::ValuesIn(dateSearchCases),
@@ -177,7 +177,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, DateSearch, testing::ValuesIn(dateSearchCases),
 
 TEST_F(SearchStatements, textThatIsNoDateSaysWhy)
 {
-    db.query(QStringLiteral("BEGIN QUELA.SET_NLS_PARAMETERS; END;"));
     for (const char *text : {"15/04/20x", "32/01/2024", "15/13/2024", "abc", "15/04/2024 10"}) {
         try {
             db.query(wrapped(kInventarios, QStringLiteral("WHERE \"Data\" = '%1' ").arg(text)));

@@ -4,6 +4,7 @@
 #include "hostdb/SampleData.h"
 
 #include <QDir>
+#include <QHash>
 #include <QImage>
 #include <QRegularExpression>
 #include <algorithm>
@@ -334,6 +335,78 @@ TEST_F(WindowComforts, WritesScreenshotsInEachLanguage)
               QStringLiteral("wait:") + kListing, QStringLiteral("sleep:1"),
               QStringLiteral("shot:") + screen + QStringLiteral("0.png"), kListing, kReport});
     save(run, 0, QStringLiteral("inconsistency_listing_description.png"));
+}
+
+// The rows a lookup's grid shows: each row's cells under the grid's column titles.
+QList<QHash<QString, QString>> gridRows(const QList<ProbedText> &dump)
+{
+    QStringList headers;
+    QList<QHash<QString, QString>> rows;
+    for (const ProbedText &t : dump) {
+        if (t.object != u"DBGrid1")
+            continue;
+        if (t.kind == u"header") {
+            headers << t.text;
+        } else if (t.kind == u"row") {
+            const QStringList cells = t.text.split(u'\t');
+            QHash<QString, QString> row;
+            for (qsizetype c = 0; c < headers.size(); ++c)
+                row.insert(headers[c], cells.value(c));
+            rows << row;
+        }
+    }
+    return rows;
+}
+
+// The inventory lookup (F3) searched on its date, as the date reads in the list: the sample's
+// inventories are of 01/03, 15/03, 02/04, 02/05, 10/02, 15/04 and 22/04/2024 (codes 1 to 7).
+// "Contendo" 04 lists those of April, "Iniciado" 15 those of the 15th, and "=" 15/04/2024 finds
+// the one inventory, which the lookup takes into the report window.
+TEST_F(WindowComforts, LookUpFindsInventoriesByTheirDateAsItReads)
+{
+    const QString search = QStringLiteral("^Pesquisa");
+    // From the word, Shift+Tab reaches the operators: Iniciado, Finalizado, Contendo, =, ...
+    const ProcessResult run = walk(
+        {QStringLiteral("wait:") + kReport, QStringLiteral("click:60,91"), QStringLiteral("key:F3"),
+         QStringLiteral("wait:") + search, QStringLiteral("key:shift+Tab Down Down Tab"),
+         QStringLiteral("type:04"), QStringLiteral("key:Return"), dump("contains"),
+         QStringLiteral("key:shift+Tab Up Up Tab ctrl+a"), QStringLiteral("type:15"),
+         QStringLiteral("key:Return"), dump("starts"),
+         QStringLiteral("key:shift+Tab Down Down Down Tab ctrl+a"),
+         QStringLiteral("type:15/04/2024"), QStringLiteral("key:Return"),
+         QStringLiteral("gone:") + search, dump("chosen"), kReport});
+    const struct
+    {
+        const char *dump;
+        const char *operation;
+        QStringList inventories;
+        QRegularExpression date;
+    } searches[] = {
+        {"contains",
+         "Contendo",
+         {"3", "6", "7"},
+         QRegularExpression(QStringLiteral("^\\d\\d/04/2024$"))},
+        {"starts", "Iniciado", {"2", "6"}, QRegularExpression(QStringLiteral("^15/\\d\\d/2024$"))},
+    };
+    for (const auto &s : searches) {
+        SCOPED_TRACE(s.dump);
+        const QList<ProbedText> dump = texts(QString::fromLatin1(s.dump));
+        EXPECT_EQ(textOf(dump, QStringLiteral("ComboBox1"), QStringLiteral("current")),
+                  QStringLiteral("Data"));
+        EXPECT_EQ(textOf(dump, QStringLiteral("ComboBox2"), QStringLiteral("current")),
+                  QLatin1String(s.operation));
+        QStringList found;
+        for (const QHash<QString, QString> &row : gridRows(dump)) {
+            found << row.value(QStringLiteral("Código Inventário"));
+            EXPECT_TRUE(s.date.match(row.value(QStringLiteral("Data"))).hasMatch())
+                << row.value(QStringLiteral("Data")).toStdString();
+        }
+        found.sort();
+        EXPECT_EQ(found, s.inventories) << run.output.toStdString();
+    }
+    const QList<ProbedText> chosen = texts(QStringLiteral("chosen"));
+    EXPECT_EQ(textOf(chosen, QStringLiteral("edtInventario")), QStringLiteral("6"));
+    EXPECT_EQ(textOf(chosen, QStringLiteral("lblData")), QStringLiteral("15/04/2024"));
 }
 
 } // namespace

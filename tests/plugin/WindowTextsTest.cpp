@@ -103,7 +103,8 @@ QHash<QString, QString> textsByPlace(const QList<ProbedText> &dump)
     QHash<QString, QString> byPlace;
     QHash<QString, int> seen;
     for (const ProbedText &t : dump) {
-        if (t.kind == u"geometry" || t.kind == u"selected" || kData.contains(t.object))
+        if (t.kind == u"geometry" || t.kind == u"selected" || t.kind == u"row" ||
+            t.kind == u"current" || kData.contains(t.object))
             continue;
         QString place = t.className + u'/' + t.object + u'/' + t.kind;
         // The window's title changes with the language: the window is the one the walk met
