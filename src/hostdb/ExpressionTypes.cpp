@@ -179,7 +179,7 @@ std::vector<Part> parts(const Seq &q)
 }
 
 Columns queryColumns(const Seq &q, const Scope *outer);
-SqlType typeOf(const Seq &seq, int from, int to, const Scope *scope);
+SqlType typeOf(const Seq &seq, int from, int to, const Scope *scope, int depth = 0);
 
 Scope buildScope(const Seq &q, const Part &p, const Scope *outer)
 {
@@ -284,7 +284,7 @@ bool isWhenElseOrEnd(const Node &n)
 }
 
 // CASE ... END in seq[from, to): the type of its first result that has one.
-SqlType caseType(const Seq &seq, int from, int to, const Scope *scope)
+SqlType caseType(const Seq &seq, int from, int to, const Scope *scope, int depth)
 {
     int j = from + 1;
     while (j < to - 1) {
@@ -301,7 +301,7 @@ SqlType caseType(const Seq &seq, int from, int to, const Scope *scope)
             if (k <= 0)
                 return SqlType::Unknown;
         }
-        const SqlType t = typeOf(seq, start, k, scope);
+        const SqlType t = typeOf(seq, start, k, scope, depth + 1);
         if (t != SqlType::Unknown)
             return t;
         j = k;
@@ -309,12 +309,12 @@ SqlType caseType(const Seq &seq, int from, int to, const Scope *scope)
     return SqlType::Unknown;
 }
 
-SqlType primaryType(const Seq &seq, int from, int to, const Scope *scope)
+SqlType primaryType(const Seq &seq, int from, int to, const Scope *scope, int depth)
 {
     const Node &n = seq[from];
     if (n.group) {
         if (!isQuery(n))
-            return typeOf(n.kids, 0, size(n.kids), scope);
+            return typeOf(n.kids, 0, size(n.kids), scope, depth + 1);
         const Columns columns = queryColumns(n.kids, scope);
         return columns.empty() ? SqlType::Unknown : columns.front().type;
     }
@@ -330,7 +330,7 @@ SqlType primaryType(const Seq &seq, int from, int to, const Scope *scope)
         break;
     }
     if (n.isWord(u"CASE"))
-        return caseType(seq, from, to, scope);
+        return caseType(seq, from, to, scope, depth);
     if (n.isWord(u"NULL"))
         return SqlType::Unknown;
     if (to - from >= 2 && seq[to - 1].group)
@@ -340,10 +340,16 @@ SqlType primaryType(const Seq &seq, int from, int to, const Scope *scope)
     return columnType(scope, {}, namePart(n));
 }
 
+// CASE ... END nests without parentheses, so without bound: past this depth an expression's type
+// is left unknown rather than the stack spent.
+constexpr int kMaxTypeDepth = 64;
+
 // Oracle's rules for + and -: a date plus or minus days is a date, a date minus a date a number
 // of days; anything multiplied or divided is a number.
-SqlType typeOf(const Seq &seq, int from, int to, const Scope *scope)
+SqlType typeOf(const Seq &seq, int from, int to, const Scope *scope, int depth)
 {
+    if (depth >= kMaxTypeDepth)
+        return SqlType::Unknown;
     int dates = 0;
     int operands = 0;
     bool multiplied = false;
@@ -359,7 +365,7 @@ SqlType typeOf(const Seq &seq, int from, int to, const Scope *scope)
         const int end = primaryEnd(seq, i);
         if (end == i || end > to)
             return SqlType::Unknown; // not an arithmetic expression: a condition, a list
-        const SqlType t = primaryType(seq, i, end, scope);
+        const SqlType t = primaryType(seq, i, end, scope, depth);
         if (operands++ == 0)
             first = t;
         if (t == SqlType::Date)

@@ -229,6 +229,14 @@ TEST(Translate, deepNestingGoesToSqliteAsWritten)
     for (int i = 0; i < 2000; ++i)
         blocks += QStringLiteral("begin ");
     EXPECT_FALSE(hostdb::translate(blocks).empty());
+    // CASE nests without parentheses: typing so deep an expression must not spend the stack.
+    QString cases = QStringLiteral("select ");
+    for (int i = 0; i < 5000; ++i)
+        cases += QStringLiteral("case when 1 = 1 then ");
+    cases += QStringLiteral("sysdate");
+    for (int i = 0; i < 5000; ++i)
+        cases += QStringLiteral(" end");
+    EXPECT_EQ(translated(cases + QStringLiteral(" d from dual")).size(), 1u);
 }
 
 } // namespace
