@@ -69,6 +69,9 @@ struct Routine
     int minArgs;
     int maxArgs;
     void (*body)(Call &);
+    // The same arguments give the same result within a statement: SQLite may then work out a
+    // call on constants once instead of once per row.
+    bool deterministic = false;
 };
 
 struct Binding
@@ -331,8 +334,8 @@ constexpr Routine kRoutines[] = {
     {"QUELA__PKG_QUELA__GET_EMPRESA", "QUELA.PKG_QUELA.GET_EMPRESA", 0, 0, getEmpresa},
     {"QUELA__SET_NLS_PARAMETERS", "QUELA.SET_NLS_PARAMETERS", 0, 0, setNlsParameters},
     {"USER", "USER", 0, 0, sessionUser},
-    {"ORA_DATE_TEXT", "TO_CHAR", 1, 1, dateText},
-    {"ORA_TEXT_DATE", "TO_DATE", 1, 1, textDate},
+    {"ORA_DATE_TEXT", "TO_CHAR", 1, 1, dateText, true},
+    {"ORA_TEXT_DATE", "TO_DATE", 1, 1, textDate, true},
     {"ORA_SET_ROLE", "SET ROLE", 2, 2, setRole},
     {"QUELA__PKG_ERRO__MENSAGEM_ERRO", "QUELA.PKG_ERRO.MENSAGEM_ERRO", 1, 1, mensagemErro},
     {"QUELA_FIS__PKG_INCONSISTENCIA_CONTABIL__GRAVA_INCONSISTENCIA",
@@ -396,8 +399,9 @@ void installHostObjects(sqlite3 *db)
     for (const Routine &routine : kRoutines) {
         auto *binding = new Binding{db, session, &routine};
         ++session->references; // SQLite calls releaseBinding even when registration fails
-        sqlite3_create_function_v2(db, routine.name, -1, SQLITE_UTF8, binding,
-                                   guardedFunction<dispatch>, nullptr, nullptr, releaseBinding);
+        const int flags = SQLITE_UTF8 | (routine.deterministic ? SQLITE_DETERMINISTIC : 0);
+        sqlite3_create_function_v2(db, routine.name, -1, flags, binding, guardedFunction<dispatch>,
+                                   nullptr, nullptr, releaseBinding);
     }
     unreference(db, session);
 }

@@ -136,8 +136,9 @@ QString formatOracleDate(double days, const QString &model)
 
 std::optional<double> parseOracleDate(const QString &text, const QString &model, QString &error)
 {
-    const QDate today = QDate::currentDate();
-    int year = today.year(), month = today.month(), day = 1, hour = 0, minute = 0, second = 0;
+    // What the text leaves out of the year and month is the current one's.
+    constexpr int kNotGiven = -1;
+    int year = kNotGiven, month = kNotGiven, day = 1, hour = 0, minute = 0, second = 0;
     bool twelveHour = false;
     qsizetype at = 0;
     auto skipBlanks = [&] {
@@ -208,7 +209,7 @@ std::optional<double> parseOracleDate(const QString &text, const QString &model,
             year = *value;
             break;
         case Element::Year2:
-            year = shortYear ? today.year() / 100 * 100 + *value : *value;
+            year = shortYear ? QDate::currentDate().year() / 100 * 100 + *value : *value;
             break;
         case Element::Round2:
             year = shortYear ? roundYear(*value) : *value;
@@ -235,6 +236,11 @@ std::optional<double> parseOracleDate(const QString &text, const QString &model,
         error = QStringLiteral(
             "ORA-01830: date format picture ends before converting entire input string");
         return std::nullopt;
+    }
+    if (year == kNotGiven || month == kNotGiven) {
+        const QDate today = QDate::currentDate();
+        year = year == kNotGiven ? today.year() : year;
+        month = month == kNotGiven ? today.month() : month;
     }
     if (twelveHour) {
         if (hour < 1 || hour > 12) {
