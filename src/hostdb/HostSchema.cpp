@@ -6,7 +6,6 @@
 #include <QCryptographicHash>
 #include <QHash>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <sqlite3.h>
 
 namespace hostdb {
@@ -223,19 +222,19 @@ void createSchema(sqlite3 *db, const QString &rolePassword)
 std::vector<std::pair<QString, QString>> hostTableColumns(const QString &table)
 {
     using Columns = std::vector<std::pair<QString, QString>>;
+    // Read from the schema's own text, one column a line between CREATE TABLE and ");".
     static const QHash<QString, Columns> tables = [] {
         QHash<QString, Columns> read;
-        static const QRegularExpression create(QStringLiteral(R"(CREATE TABLE (\w+) \((.*?)\n\);)"),
-                                               QRegularExpression::DotMatchesEverythingOption);
-        static const QRegularExpression column(QStringLiteral(R"(^\s*(\w+)\s+(\w+(?:\(\d+\))?))"));
-        for (auto it = create.globalMatch(QString::fromLatin1(kSchemaSql)); it.hasNext();) {
-            const QRegularExpressionMatch table = it.next();
-            Columns &columns = read[table.captured(1)];
-            for (const QString &line : table.captured(2).split(u'\n')) {
-                const QRegularExpressionMatch m = column.match(line);
-                if (m.hasMatch())
-                    columns.emplace_back(m.captured(1), m.captured(2));
-            }
+        Columns *columns = nullptr;
+        const QStringList lines = QString::fromLatin1(kSchemaSql).split(u'\n');
+        for (const QString &line : lines) {
+            const QStringList words = line.simplified().split(u' ', Qt::SkipEmptyParts);
+            if (words.size() >= 3 && words[0] == u"CREATE" && words[1] == u"TABLE")
+                columns = &read[words[2]];
+            else if (words.isEmpty() || words[0].startsWith(u')'))
+                columns = nullptr;
+            else if (columns && words.size() >= 2 && !words[0].startsWith(u'-'))
+                columns->emplace_back(words[0], words[1].split(u',').front());
         }
         return read;
     }();
