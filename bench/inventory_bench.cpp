@@ -20,7 +20,9 @@
 //   figure visualiza_product_lines[_20]  product lines of the two inventories compared
 //   figure visualiza_first_page_ms       pressing Visualiza until the first preview page is
 //                                        painted (median of five presses after a warming one)
-//   figure visualiza_queries_ms          of which stock preparation and the two queries
+//   figure visualiza_queries_ms          of which stock preparation, the report query and the
+//                                        label statement's run (the preview starts that after
+//                                        its first page, whose lines it reads one by one)
 //   figure visualiza_after_queries_ms    the rest: from the queries open to the page painted
 //   figure visualiza_first_page_20_ms    the same for a 20-product inventory
 //   figure visualiza_after_queries_20_ms
@@ -389,7 +391,6 @@ FirstPage visualiza(int inventory)
             reportOpenNs = timer.nsecsElapsed();
     };
     qint64 queriesOpenNs = 0;
-    // The label query opens right after the report query.
     form.Q_Caixas.afterOpen = [&](db::Query &) {
         if (queriesOpenNs == 0)
             queriesOpenNs = timer.nsecsElapsed();
@@ -408,6 +409,9 @@ FirstPage visualiza(int inventory)
     timer.start();
     form.VisualizaImprime(form.B_Visualiza);
     forms::setDialogScript({});
+    // The preview starts the label statement's run after its first page, unless the page needed it.
+    if (queriesOpenNs == 0 || queriesOpenNs > paintedNs)
+        queriesOpenNs = reportOpenNs;
     return {ms(paintedNs), ms(paintedNs - queriesOpenNs), ms(paintedNs - reportOpenNs),
             productLines(inventory)};
 }
