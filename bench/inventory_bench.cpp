@@ -20,11 +20,16 @@
 //   figure visualiza_product_lines[_20]  product lines of the two inventories compared
 //   figure visualiza_first_page_ms       pressing Visualiza until the first preview page is
 //                                        painted (median of five presses after a warming one)
-//   figure visualiza_queries_ms          of which stock preparation and the two queries
+//   figure visualiza_queries_ms          of which stock preparation, the report query and the
+//                                        label statement's run (the preview starts that after
+//                                        its first page, whose lines it reads one by one)
 //   figure visualiza_after_queries_ms    the rest: from the queries open to the page painted
 //   figure visualiza_first_page_20_ms    the same for a 20-product inventory
 //   figure visualiza_after_queries_20_ms
 //   ratio  first_page_after_queries_vs_20_products (target <= 2)
+//   figure visualiza_after_report_query_ms[_20] from the report query's rows to the first page
+//   ratio  first_page_after_report_query_vs_20_products: the label statement's wait and the
+//                                        first page, 5,000 products against 20
 //   figure batch_pdf_odbc_cpu_ms         the batch PDF with the same statements through the
 //                                        driver manager and the SQLite ODBC driver (the host
 //                                        objects loaded as its extension), CPU time
@@ -35,6 +40,8 @@
 //                                        --products N --labels 80N --seed 3, N 1,000 and
 //   ratio  batch_pdf_ms_per_page_20k_vs_1k 20,000 (target <= 1.15; the samples are made once
 //                                        and kept in samples/ beside this tool)
+//   figure batch_pdf_cpu_ms_per_page_1k/_20k the same in CPU time, which other jobs on the
+//   ratio  batch_pdf_cpu_ms_per_page_20k_vs_1k machine disturb far less than the wall clock
 //   ratio  batch_pdf_odbc_vs_sqlite      (target <= 1.3; medians of five adjacent pairs)
 //
 // Usage: bench_inventory_bench [products=5000] [labels=400000] [odbc: only the last four |
@@ -243,6 +250,17 @@ void overTheNetwork(const QString &pdfFile)
 
 void useBackend(db::Database &database, db::BackendKind kind, const QString &file);
 
+// CPU time of the whole process (the PDF device's thread included): on a machine shared with
+// other jobs the wall clock of a run scatters by a factor of two, its CPU time far less.
+template <class Run> double cpuMs(Run &&run)
+{
+    timespec start{}, end{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+    run();
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+    return (end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6;
+}
+
 // A sample of hostdb create --products N --labels 80N, seed 3, kept beside the benchmark so
 // that the 20,000-product one (a minute to make) is made once.
 QString cachedSample(int products)
@@ -267,27 +285,42 @@ void costPerPage(db::Database &database, const QTemporaryDir &dir)
     const QString small = cachedSample(1000);
     const QString large = cachedSample(20000);
     const QString pdf = dir.filePath(QStringLiteral("scale.pdf"));
+    struct PerPage
+    {
+        double wall = 0;
+        double cpu = 0;
+    };
     const auto msPerPage = [&](const QString &file) {
         useBackend(database, db::BackendKind::Sqlite, file);
         int pages = 0;
-        const double elapsed = batchPdfMs(pdf, &pages);
+        double elapsed = 0;
+        const double cpu = cpuMs([&] { elapsed = batchPdfMs(pdf, &pages); });
         database.close();
-        std::fprintf(stderr, "%s: %d pages in %.0f ms\n", qPrintable(file), pages, elapsed);
-        return pages > 0 ? elapsed / pages : 0.0;
+        std::fprintf(stderr, "%s: %d pages in %.0f ms, CPU %.0f ms\n", qPrintable(file), pages,
+                     elapsed, cpu);
+        return pages > 0 ? PerPage{elapsed / pages, cpu / pages} : PerPage{};
     };
     msPerPage(small); // the files' first reading
     msPerPage(large);
-    std::vector<double> smalls, larges, ratios;
+    std::vector<double> smalls, larges, ratios, cpuSmalls, cpuLarges, cpuRatios;
     for (int i = 0; i < 3; ++i) {
-        smalls.push_back(msPerPage(small));
-        larges.push_back(msPerPage(large));
-        ratios.push_back(larges.back() / smalls.back());
+        const PerPage a = msPerPage(small);
+        const PerPage b = msPerPage(large);
+        smalls.push_back(a.wall);
+        larges.push_back(b.wall);
+        ratios.push_back(b.wall / a.wall);
+        cpuSmalls.push_back(a.cpu);
+        cpuLarges.push_back(b.cpu);
+        cpuRatios.push_back(b.cpu / a.cpu);
     }
-    for (auto *values : {&smalls, &larges, &ratios})
+    for (auto *values : {&smalls, &larges, &ratios, &cpuSmalls, &cpuLarges, &cpuRatios})
         std::sort(values->begin(), values->end());
     figure("batch_pdf_ms_per_page_1k", smalls[1], "ms");
     figure("batch_pdf_ms_per_page_20k", larges[1], "ms");
     std::printf("ratio batch_pdf_ms_per_page_20k_vs_1k %.2f\n", ratios[1]);
+    figure("batch_pdf_cpu_ms_per_page_1k", cpuSmalls[1], "ms");
+    figure("batch_pdf_cpu_ms_per_page_20k", cpuLarges[1], "ms");
+    std::printf("ratio batch_pdf_cpu_ms_per_page_20k_vs_1k %.2f\n", cpuRatios[1]);
 }
 
 // `bench_inventory_bench --peak-rss COMMAND...` runs COMMAND and prints its peak resident
@@ -327,7 +360,8 @@ double batchPeakRssMb(const QString &database, const QString &pdfFile)
 struct FirstPage
 {
     double totalMs = 0;
-    double queriesMs = 0; // from the queries open to the page painted
+    double queriesMs = 0;     // from the queries open to the page painted
+    double reportQueryMs = 0; // from the report query's rows to the page painted
     int lines = 0;
 };
 
@@ -351,8 +385,12 @@ FirstPage visualiza(int inventory)
     form.cbCaixas->setChecked(true);
 
     QElapsedTimer timer;
+    qint64 reportOpenNs = 0;
+    form.Q_Relatorio.afterOpen = [&](db::Query &) {
+        if (reportOpenNs == 0)
+            reportOpenNs = timer.nsecsElapsed();
+    };
     qint64 queriesOpenNs = 0;
-    // The label query opens right after the report query.
     form.Q_Caixas.afterOpen = [&](db::Query &) {
         if (queriesOpenNs == 0)
             queriesOpenNs = timer.nsecsElapsed();
@@ -371,7 +409,11 @@ FirstPage visualiza(int inventory)
     timer.start();
     form.VisualizaImprime(form.B_Visualiza);
     forms::setDialogScript({});
-    return {ms(paintedNs), ms(paintedNs - queriesOpenNs), productLines(inventory)};
+    // The preview starts the label statement's run after its first page, unless the page needed it.
+    if (queriesOpenNs == 0 || queriesOpenNs > paintedNs)
+        queriesOpenNs = reportOpenNs;
+    return {ms(paintedNs), ms(paintedNs - queriesOpenNs), ms(paintedNs - reportOpenNs),
+            productLines(inventory)};
 }
 
 // The median of five presses, after one that warms the caches as a user's first press would; the
@@ -405,17 +447,6 @@ void useBackend(db::Database &database, db::BackendKind kind, const QString &fil
                            ? QStringLiteral("CONNECTION STRING=") + odbcConnectionString(file)
                            : QStringLiteral("SERVER NAME=") + file};
     database.open();
-}
-
-// CPU time of the whole process (the PDF device's thread included): on a machine shared with
-// other jobs the wall clock of a run scatters by a factor of two, its CPU time far less.
-template <class Run> double cpuMs(Run &&run)
-{
-    timespec start{}, end{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
-    run();
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
-    return (end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6;
 }
 
 void odbcAgainstSqlite(db::Database &database, const QString &big, const QTemporaryDir &dir)
@@ -511,6 +542,10 @@ int main(int argc, char **argv)
     figure("visualiza_after_queries_20_ms", few.queriesMs, "ms");
     std::printf("ratio first_page_after_queries_vs_20_products %.2f\n",
                 few.queriesMs > 0 ? large.queriesMs / few.queriesMs : 0.0);
+    figure("visualiza_after_report_query_ms", large.reportQueryMs, "ms");
+    figure("visualiza_after_report_query_20_ms", few.reportQueryMs, "ms");
+    std::printf("ratio first_page_after_report_query_vs_20_products %.2f\n",
+                few.reportQueryMs > 0 ? large.reportQueryMs / few.reportQueryMs : 0.0);
 
     costPerPage(database, dir);
     odbcAgainstSqlite(database, big, dir);

@@ -2,7 +2,9 @@
 #include "RawDb.h"
 #include "ReportFixture.h"
 #include "TestSupport.h"
+#include "db/Database.h"
 #include "db/DbTypes.h"
+#include "db/Query.h"
 #include "hostdb/HostSchema.h"
 
 #include <QDateTime>
@@ -317,6 +319,39 @@ TEST_F(HostObjectsTest, HostConnectionClosesCleanlyAfterUse)
     RawDb again(path);
     hostdb::installHostObjects(again.handle());
     EXPECT_EQ(again.value("SELECT QUELA__PKG_QUELA__GET_EMPRESA()"), QVariant(0LL));
+}
+
+// A report reads most of a large file: every connection to it maps the file and keeps a large
+// page cache, our own as well as the SQLite ODBC driver's, which loads the host objects.
+TEST(HostConnections, MapTheFileAndKeepALargeCache)
+{
+    const QString path = newSchemaFile();
+    const struct
+    {
+        const char *name;
+        db::BackendKind kind;
+        QString parameter;
+    } cases[] = {
+        {"own connection", db::BackendKind::Sqlite, QStringLiteral("SERVER NAME=") + path},
+        {"ODBC driver's connection", db::BackendKind::Odbc,
+         QStringLiteral("CONNECTION STRING=DRIVER={SumarioSQLite3};Database=%1;"
+                        "LoadExt=%2/libquela_hostdb.so;")
+             .arg(path, testsupport::buildDir())},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        db::Database database(QStringLiteral("Mapped_Db"), c.kind);
+        database.params = {c.parameter};
+        database.open();
+        const auto pragma = [](const char *name) {
+            db::Query q(QStringLiteral("Mapped_Db"));
+            q.sql().add(QStringLiteral("PRAGMA ") + QLatin1String(name));
+            q.open();
+            return q.field(0).asInteger();
+        };
+        EXPECT_EQ(pragma("mmap_size"), 256 * 1024 * 1024);
+        EXPECT_EQ(pragma("cache_size"), -32 * 1024);
+    }
 }
 
 } // namespace

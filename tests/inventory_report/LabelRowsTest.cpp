@@ -40,7 +40,8 @@ TEST_F(LabelRowsTest, EachLineGetsItsLabelsInAnyOrderFromOneRunPerPass)
     {
         const char *name;
         std::vector<Ask> asks;
-        long runs;
+        long runs; // executions: runs over the inventory and lines read apart
+        int apart = 0;
     };
     const Case cases[] = {
         {"report order",
@@ -58,11 +59,25 @@ TEST_F(LabelRowsTest, EachLineGetsItsLabelsInAnyOrderFromOneRunPerPass)
           {504, 1, linguica}},
          2},
         {"no line with labels", {{503, 0, {}}}, 0},
+        // The preview's first page: a run for no line (its errors come before the page), two
+        // lines apart, then the run, which also brings them back when the report is produced
+        // again.
+        {"the first lines apart",
+         {{502, 2, alcatra},
+          {503, 0, {}},
+          {504, 1, linguica},
+          {501, 4, picanha},
+          {502, 2, alcatra},
+          {504, 1, linguica}},
+         4,
+         2},
+        {"more lines apart than there are", {{502, 2, alcatra}, {501, 4, picanha}}, 3, 12},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         DS_Caixas->setInventory(50);
         db::RoundTrips counted;
+        DS_Caixas->readFirstLinesApart(c.apart);
         for (const Ask &ask : c.asks)
             EXPECT_EQ(select(ask.line, ask.count), ask.boxes) << ask.line;
         EXPECT_EQ(counted.executions(), c.runs);

@@ -470,13 +470,17 @@ std::unique_ptr<Connection> openFile(const QString &path, bool create, Dialect d
     // mode, it stays as it is until a later open.
     if (!sqlite3_db_readonly(raw, "main")) // a read-only file stays untouched
         sqlite3_exec(raw, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    // The report reads most of a large file: mapped, its pages cost no read call each, and the
-    // cache keeps what the statements build.
-    sqlite3_exec(raw, "PRAGMA mmap_size = 268435456; PRAGMA cache_size = -32768", nullptr, nullptr,
-                 nullptr);
+    useMappedReads(raw);
     if (install)
         install(raw);
     return conn;
+}
+
+void useMappedReads(sqlite3 *handle)
+{
+    // The cache keeps what the statements build (sorts, intermediate results).
+    sqlite3_exec(handle, "PRAGMA mmap_size = 268435456; PRAGMA cache_size = -32768", nullptr,
+                 nullptr, nullptr);
 }
 
 std::unique_ptr<Connection> adopt(sqlite3 *handle, Dialect dialect)

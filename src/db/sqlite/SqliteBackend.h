@@ -14,6 +14,11 @@ std::unique_ptr<Connection> openFile(const QString &path, bool create = false,
 // closed it, every prepare raises a db::DatabaseError.
 std::unique_ptr<Connection> adopt(sqlite3 *handle, Dialect dialect = {});
 
+// Maps the file and widens the page cache: a report reads most of a large file, and mapped its
+// pages cost no read call each. Every connection to the embedded host database gets this, also
+// one that another library opens (the SQLite ODBC driver's).
+void useMappedReads(sqlite3 *handle);
+
 // The raw handle behind a connection of this backend (tests and the hostdb tool).
 sqlite3 *handleOf(Connection &connection);
 

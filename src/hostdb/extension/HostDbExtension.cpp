@@ -2,6 +2,7 @@
 // that a connection the library does not open itself (the SQLite ODBC driver's, with
 // LoadExt=<this file>) offers every host object too.
 
+#include "db/sqlite/SqliteBackend.h"
 #include "hostdb/OracleDialect.h"
 
 #include <new>
@@ -30,6 +31,9 @@ sqlite3_extension_init(sqlite3 *db, char **errorMessage, const sqlite3_api_routi
     }
     try {
         hostdb::installDialect(db);
+        // The driver opened the file with SQLite's small defaults, which read every page
+        // through a system call.
+        db::sqlite::useMappedReads(db);
         return SQLITE_OK;
     } catch (const std::bad_alloc &) {
         return SQLITE_NOMEM;

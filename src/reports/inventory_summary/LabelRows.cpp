@@ -1,7 +1,8 @@
 #include "LabelRows.h"
 
-#include "db/Query.h"
+#include "ReportQueries.h"
 
+#include <QScopeGuard>
 #include <cmath>
 
 namespace inventory_summary {
@@ -12,12 +13,26 @@ constexpr int kNumero = 1;
 constexpr int kPeso = 2;
 } // namespace
 
-LabelRows::LabelRows(db::Query &caixas) : m_caixas(caixas) {}
+LabelRows::LabelRows(db::Query &caixas) : m_caixas(caixas), m_linha(caixas.databaseName()) {}
+
+void LabelRows::readFirstLinesApart(int lines)
+{
+    m_linesApart = lines;
+    // Narrowed from the statement as it stands, so that a changed statement changes both.
+    const QStringList narrowed = caixasDaLinhaSql(m_caixas.sql().lines());
+    if (m_linha.sql().lines() != narrowed)
+        m_linha.sql().setText(narrowed.join(QLatin1Char('\n')));
+    // Run once for no line, so that a statement that cannot run fails now, before any page, as
+    // the run over the inventory does when it starts before the first page.
+    if (lines > 0)
+        readApart(0, nullptr);
+}
 
 void LabelRows::setInventory(double idInventario)
 {
     m_caixas.close();
     m_caixas.paramByName(QStringLiteral("ID_INVENTARIO")).setAsFloat(idInventario);
+    m_linesApart = 0;
     m_waiting.clear();
     m_current.clear();
     m_currentLine = -1;
@@ -56,6 +71,11 @@ void LabelRows::selectLine(double idInventarioProduto, qint64 labelCount)
         m_waiting.erase(waiting);
         return;
     }
+    if (m_linesApart > 0 && !m_caixas.active()) {
+        --m_linesApart;
+        readApart(line, &m_current);
+        return;
+    }
     open();
     if (findInRun(line))
         return;
@@ -71,7 +91,7 @@ bool LabelRows::findInRun(qint64 line)
 {
     while (!m_caixas.eof()) {
         Labels labels;
-        const qint64 read = readLine(labels);
+        const qint64 read = readLine(m_caixas, labels);
         if (read == line) {
             m_current = std::move(labels);
             return true;
@@ -82,16 +102,27 @@ bool LabelRows::findInRun(qint64 line)
     return false;
 }
 
-qint64 LabelRows::readLine(Labels &labels)
+void LabelRows::readApart(qint64 line, Labels *labels)
 {
-    db::Field &lineField = m_caixas.field(kLine);
-    db::Field &numero = m_caixas.field(kNumero);
-    db::Field &peso = m_caixas.field(kPeso);
+    m_linha.close();
+    m_linha.paramByName(QStringLiteral("ID_INVENTARIO_PRODUTO")).setAsFloat(double(line));
+    // No statement of ours stays open between footers, whatever happens.
+    const auto fecha = qScopeGuard([this] { m_linha.closeCursor(); });
+    m_linha.open();
+    if (labels && !m_linha.eof())
+        readLine(m_linha, *labels);
+}
+
+qint64 LabelRows::readLine(db::Query &query, Labels &labels)
+{
+    db::Field &lineField = query.field(kLine);
+    db::Field &numero = query.field(kNumero);
+    db::Field &peso = query.field(kPeso);
     const qint64 line = lineField.asInteger();
     do {
         labels.push_back({numero.asVariant(), peso.asVariant()});
-        m_caixas.next();
-    } while (!m_caixas.eof() && lineField.asInteger() == line);
+        query.next();
+    } while (!query.eof() && lineField.asInteger() == line);
     return line;
 }
 

@@ -20,4 +20,13 @@ void abreRelatorio(db::Query &relatorio, double idInventario, PriceBasis base, d
     relatorio.open();
 }
 
+QStringList caixasDaLinhaSql(QStringList sql)
+{
+    for (QString &line : sql) {
+        if (line.contains(QLatin1String(":ID_INVENTARIO")))
+            line = QStringLiteral("   AND IC.ID_INVENTARIO_PRODUTO = :ID_INVENTARIO_PRODUTO");
+    }
+    return sql;
+}
+
 } // namespace inventory_summary

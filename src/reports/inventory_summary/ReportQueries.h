@@ -175,6 +175,10 @@ inline const QStringList kPreparaEstoqueSql = {
 
 // clang-format on
 
+// The label statement narrowed to one product line (parameter ID_INVENTARIO_PRODUTO): the
+// preview reads its first lines so, before it runs the statement over the whole inventory.
+QStringList caixasDaLinhaSql(QStringList caixas);
+
 // The columns the report query returns, in the order of its field list.
 inline const QStringList kRelatorioColumns = {"USUARIO",
                                               "ID_INVENTARIO",

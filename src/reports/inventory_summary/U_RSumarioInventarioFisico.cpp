@@ -39,6 +39,10 @@ QString inventarioNaoEncontrado(const QString &codigo)
 
 namespace {
 
+// A page holds at most this many product lines with labels: the body of 145.1 mm between the
+// page header and footer over the 11.7 mm of a line with one row of labels under it.
+constexpr int kLinhasPrimeiraPagina = 12;
+
 const QString kOnClick = QStringLiteral("OnClick");
 const QString kOnExit = QStringLiteral("OnExit");
 const QString kOnKeyDown = QStringLiteral("OnKeyDown");
@@ -496,8 +500,14 @@ void TF_RSumarioInventarioFisico::VisualizaImprime(QObject *Sender)
 
         // One run over the inventory's labels, which the product footers take line by line;
         // it starts now when the labels are wanted, so that its errors come before any page.
+        // The preview reads the lines of its first page each on its own instead, so that the
+        // page does not wait for the run's sort of the whole inventory.
         DS_Caixas.setInventory(idInventario);
-        if (cbCaixas->isChecked())
+        const bool naTela =
+            Sender != B_Imprime && ArquivoPlanilha.isEmpty() && ArquivoPDF.isEmpty();
+        if (cbCaixas->isChecked() && naTela)
+            DS_Caixas.readFirstLinesApart(kLinhasPrimeiraPagina);
+        else if (cbCaixas->isChecked())
             DS_Caixas.open();
     }
 
