@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds for a 32-bit Windows host into build-win32/: the libraries the plug-in needs that
-# Debian ships for Linux only (zlib, libdeflate, SQLite, libxlsxwriter), from Debian's own source
-# packages at Debian's versions, into build-win32/deps/; and the Free Pascal host of host/pascal/
-# as a Windows program.
+# Debian ships for Linux only (zlib, libdeflate, SQLite, libxlsxwriter, HarfBuzz), from Debian's
+# own source packages at Debian's versions, into build-win32/deps/; the plug-in DLL against the Qt
+# built for MinGW (SUMARIO_QT_MINGW, by default ../shared/qt6-mingw-i686 beside the checkout) into
+# build-win32/plugin/; and the Free Pascal host of host/pascal/ as a Windows program.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 source "$ROOT/scripts/fpc-cross.sh"
 WIN32_BUILD="${SUMARIO_WIN32_BUILD_DIR:-$ROOT/build-win32}"
@@ -10,6 +11,7 @@ DEPS="$WIN32_BUILD/deps"
 SOURCES="$WIN32_BUILD/sources"
 TOOLCHAIN="$ROOT/cmake/i686-w64-mingw32.cmake"
 TRIPLET=i686-w64-mingw32
+QT_MINGW="${SUMARIO_QT_MINGW:-$ROOT/../shared/qt6-mingw-i686}"
 
 # The source packages, at the versions of Debian 12's binary packages.
 DEB_SOURCES=(
@@ -17,6 +19,7 @@ DEB_SOURCES=(
     libdeflate=1.14-1
     sqlite3=3.40.1-2+deb12u2
     libxlsxwriter=1.1.4-2
+    harfbuzz=6.0.0+dfsg-3
 )
 
 # Source packages come through apt's deb-src entries; a machine without them gets its own list.
@@ -73,7 +76,7 @@ build_zlib() {
 
 # Static, with its own makefile (this version has no CMake project).
 build_libdeflate() {
-    [ -f "$DEPS/lib/libdeflate.a" ] && return 0
+    [ -f "$DEPS/lib/pkgconfig/libdeflate.pc" ] && return 0
     local tree
     tree="$(unpack "${DEB_SOURCES[1]}")"
     # For Windows its makefile names the static library libdeflatestatic.lib.
@@ -81,6 +84,11 @@ build_libdeflate() {
         >/dev/null
     cp "$tree/libdeflatestatic.lib" "$DEPS/lib/libdeflate.a"
     cp "$tree/libdeflate.h" "$DEPS/include/"
+    # For the plug-in's pkg-config look-up; this version's makefile writes none for Windows.
+    mkdir -p "$DEPS/lib/pkgconfig"
+    printf '%s\n' "prefix=$DEPS" 'Name: libdeflate' 'Description: DEFLATE compression' \
+        'Version: 1.14' 'Libs: -L${prefix}/lib -ldeflate' 'Cflags: -I${prefix}/include' \
+        >"$DEPS/lib/pkgconfig/libdeflate.pc"
 }
 
 # The amalgamation is generated on the build machine, then compiled once for the target, with
@@ -105,6 +113,40 @@ build_libxlsxwriter() {
         -DZLIB_ROOT="$DEPS" -DZLIB_LIBRARY="$DEPS/lib/libz.a"
 }
 
+# Static, and only the subsetter's amalgamation, which carries the whole library without the
+# shaping back-ends: HarfBuzz's own CMake build gives a static subsetter that repeats objects of
+# the static main library, and the two cannot be linked together.
+build_harfbuzz() {
+    [ -f "$DEPS/lib/pkgconfig/harfbuzz-subset.pc" ] && return 0
+    local tree
+    tree="$(unpack "${DEB_SOURCES[4]}")"
+    mkdir -p "$tree/build-win32" "$DEPS/include/harfbuzz" "$DEPS/lib/pkgconfig"
+    "$TRIPLET-g++-posix" -O2 -w -fno-exceptions -fno-rtti -fno-threadsafe-statics \
+        -c "$tree/src/harfbuzz-subset.cc" -o "$tree/build-win32/harfbuzz-subset.o"
+    rm -f "$DEPS/lib/libharfbuzz-subset.a"
+    "$TRIPLET-ar" rcs "$DEPS/lib/libharfbuzz-subset.a" "$tree/build-win32/harfbuzz-subset.o"
+    cp "$tree"/src/hb*.h "$DEPS/include/harfbuzz/"
+    printf '%s\n' "prefix=$DEPS" 'Name: harfbuzz-subset' 'Description: HarfBuzz font subsetter' \
+        'Version: 6.0.0' 'Libs: -L${prefix}/lib -lharfbuzz-subset' \
+        'Cflags: -I${prefix}/include/harfbuzz' >"$DEPS/lib/pkgconfig/harfbuzz-subset.pc"
+}
+
+# The plug-in, with the same warnings-as-errors as the Linux build. The host's own Qt tools (moc)
+# serve the cross build. Only the DLL is built: the C++ host stand-in is POSIX-only.
+build_plugin() {
+    if [ ! -f "$QT_MINGW/lib/cmake/Qt6/qt.toolchain.cmake" ]; then
+        echo "No Qt for MinGW in $QT_MINGW (set SUMARIO_QT_MINGW)" >&2
+        exit 1
+    fi
+    PKG_CONFIG_LIBDIR="$DEPS/lib/pkgconfig" cmake -S "$ROOT" -B "$WIN32_BUILD/plugin" \
+        -DCMAKE_TOOLCHAIN_FILE="$QT_MINGW/lib/cmake/Qt6/qt.toolchain.cmake" \
+        -DQT_CHAINLOAD_TOOLCHAIN_FILE="$TOOLCHAIN" \
+        -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(gcc -print-multiarch)/cmake" \
+        -DCMAKE_FIND_ROOT_PATH="$DEPS" -DCMAKE_PREFIX_PATH="$DEPS" -DCMAKE_BUILD_TYPE=Release \
+        -DSUMARIO_TESTS=OFF -DSUMARIO_BENCHMARKS=OFF >/dev/null
+    cmake --build "$WIN32_BUILD/plugin" -j"$(nproc)" --target sumario_inventario
+}
+
 install_packages
 install_packages "${PACKAGES_WIN32[@]}"
 enable_sources
@@ -114,7 +156,10 @@ build_zlib
 build_libdeflate
 build_sqlite
 build_libxlsxwriter
+build_harfbuzz
 deps=$(now)
+build_plugin
+plugin=$(now)
 
 FPC_CROSS="$WIN32_BUILD/fpc"
 build_fpc_cross win32 "$FPC_CROSS"
@@ -123,4 +168,4 @@ mkdir -p "$WIN32_BUILD/host/pascal-units"
     -Fu"$FPC_CROSS/rtl/units/i386-win32" -FU"$WIN32_BUILD/host/pascal-units" \
     -o"$WIN32_BUILD/host/pascal-host.exe" "$ROOT/host/pascal/quelahost.pas" \
     >"$WIN32_BUILD/host/pascal-build.log" || { cat "$WIN32_BUILD/host/pascal-build.log"; exit 1; }
-echo "dependencies $((deps - start)) s, Pascal host $(($(now) - deps)) s"
+echo "dependencies $((deps - start)) s, plug-in $((plugin - deps)) s, Pascal host $(($(now) - plugin)) s"

@@ -32,10 +32,11 @@ PACKAGES_I386=(
 )
 
 # The Windows cross-build: MinGW-w64, what unpacks Debian's source packages and generates
-# SQLite's sources, and Free Pascal with its sources.
+# SQLite's sources, Free Pascal with its sources, and what the checks read the results with.
 PACKAGES_WIN32=(
     g++-mingw-w64-i686-posix mingw-w64-tools dpkg-dev tcl
     fp-compiler fp-utils fpc-source-3.2.2
+    file binutils-mingw-w64-i686
 )
 
 # install_packages [PACKAGE...]: the missing ones of the list given, by default PACKAGES.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test under CTest, then the same suite built with
-# AddressSanitizer and UBSan (run-sanitized.sh), the fuzz targets (run-fuzz.sh) and the 32-bit
-# build under the Pascal host (run-i386.sh).
+# AddressSanitizer and UBSan (run-sanitized.sh), the fuzz targets (run-fuzz.sh), the 32-bit
+# build under the Pascal host (run-i386.sh) and the Windows DLL's build and checks
+# (run-windows.sh).
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 install_packages
 start=$(now)
@@ -14,6 +15,8 @@ sanitized=$(now)
 "$ROOT/scripts/run-fuzz.sh"
 fuzzed=$(now)
 "$ROOT/scripts/run-i386.sh"
+i386=$(now)
+"$ROOT/scripts/run-windows.sh"
 echo "build $((built - start)) s, suite $((tested - built)) s," \
     "sanitized build and suite $((sanitized - tested)) s, fuzzing $((fuzzed - sanitized)) s," \
-    "32-bit stage $(($(now) - fuzzed)) s"
+    "32-bit stage $((i386 - fuzzed)) s, Windows stage $(($(now) - i386)) s"

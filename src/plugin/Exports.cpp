@@ -10,15 +10,6 @@
 
 namespace {
 
-void runStartUp()
-{
-    try {
-        plugin::startUp();
-    } catch (...) {
-        plugin::reportBoundaryError(std::current_exception());
-    }
-}
-
 void runUnload()
 {
     try {
@@ -62,22 +53,30 @@ SUMARIO_EXPORT SUMARIO_ENTRY void SUMARIO_CALL LibExit(void)
 
 } // extern "C"
 
-// Loading and unloading the library run its start-up block and free what is left. The loader
-// runs this before the dynamic initialisers of the other units (they come later in the link),
-// so start-up may rely on function-local statics only, never on namespace-scope objects.
+// Unloading the library frees what is left.
 #ifdef _WIN32
-SUMARIO_ENTRY BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
+// Windows holds its loader lock while it runs this, and a thread or a window created under it
+// can wait for the lock forever: the first call of an export starts the library instead. At the
+// process's exit (reserved set) the other threads are gone already, and nothing is freed.
+// C linkage: the C run-time's start-up code calls it by that name, and a mangled one would leave
+// the run-time's own empty DllMain in its place.
+extern "C" SUMARIO_ENTRY BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved)
 {
-    if (reason == DLL_PROCESS_ATTACH)
-        runStartUp();
-    else if (reason == DLL_PROCESS_DETACH)
+    if (reason == DLL_PROCESS_DETACH && reserved == nullptr)
         runUnload();
     return TRUE;
 }
 #else
+// Loading the library runs its start-up block. The loader runs this before the dynamic
+// initialisers of the other units (they come later in the link), so start-up may rely on
+// function-local statics only, never on namespace-scope objects.
 __attribute__((constructor)) SUMARIO_ENTRY static void libraryLoaded()
 {
-    runStartUp();
+    try {
+        plugin::startUp();
+    } catch (...) {
+        plugin::reportBoundaryError(std::current_exception());
+    }
 }
 
 __attribute__((destructor)) SUMARIO_ENTRY static void libraryUnloaded()

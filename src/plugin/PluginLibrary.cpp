@@ -3,6 +3,7 @@
 #include "U_Datamodule_Library.h"
 #include "U_QUELA.h"
 #include "base/LanguageDispatch.h"
+#include "base/Platform.h"
 #include "db/sqlite/AdoptedHandle.h"
 #include "errors/U_Erro.h"
 #include "forms/AppExceptions.h"
@@ -17,10 +18,6 @@
 #include <memory>
 #include <stdexcept>
 #include <utility>
-
-#ifdef __linux__
-#include <unistd.h>
-#endif
 
 using inventory_summary::F_RSumarioInventarioFisico;
 using inventory_summary::TF_RSumarioInventarioFisico;
@@ -68,24 +65,15 @@ struct ApplicationArguments
 
     void reset()
     {
-        program = "sumario_inventario";
-#ifdef __linux__
-        char path[4096];
-        const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-        if (n > 0)
-            program = QByteArray(path, int(n));
-#endif
+        program = base::platform::executablePath();
+        if (program.isEmpty())
+            program = "sumario_inventario";
         argc = 0;
         argv[argc++] = program.data();
-#ifdef __linux__
-        const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") &&
-                               qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-                               qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-        if (noDisplay) {
+        if (base::platform::lacksDisplay()) {
             argv[argc++] = platformOption.data();
             argv[argc++] = platform.data();
         }
-#endif
         argv[argc] = nullptr;
     }
 };
@@ -103,11 +91,15 @@ ApplicationArguments &applicationArguments()
     return *arguments;
 }
 
-// An image the host could not really unload (see db::sqlite::codeKeptLoaded) comes back from
-// the host's next load as LibExit left it, without its start-up having run again.
-void startAgainIfKeptLoaded()
+// Set by the first start-up of this load. Where the loader does not start the library (Windows
+// would run it under its loader lock), the first call does. An image the host could not really
+// unload (see db::sqlite::codeKeptLoaded) comes back from the host's next load as LibExit left
+// it, without its start-up having run again.
+bool started = false;
+
+void startIfNeeded()
 {
-    if (!runningContext() && db::sqlite::codeKeptLoaded())
+    if (!started || (!runningContext() && db::sqlite::codeKeptLoaded()))
         startUp();
 }
 
@@ -206,6 +198,7 @@ void LibraryApplication::prune()
 
 void startUp()
 {
+    started = true;
     static bool exitHandlerInstalled = false;
     if (!exitHandlerInstalled) {
         std::atexit([] { processExiting = true; });
@@ -218,7 +211,7 @@ void startUp()
 
 void DBSync(void *handle)
 {
-    startAgainIfKeptLoaded();
+    startIfNeeded();
     TDataModule_Library &module = dataModule();
 
     // Every error that escapes a plug-in window goes to the translator from now on.
@@ -245,7 +238,7 @@ void DBSync(void *handle)
 
 void Ex_F_RSumarioInventarioFisico(bool modal)
 {
-    startAgainIfKeptLoaded();
+    startIfNeeded();
     auto *form = new TF_RSumarioInventarioFisico;
     libraryApplication().own(form);
     F_RSumarioInventarioFisico = form;

@@ -6,6 +6,7 @@
 #include "Report.h"
 #include "ReportError.h"
 #include "base/LanguageDispatch.h"
+#include "base/Platform.h"
 
 #include <QApplication>
 #include <QFile>
@@ -45,14 +46,10 @@ std::unique_ptr<PdfProgressDialog> progressWindow(const Report &report, int firs
     return std::make_unique<PdfProgressDialog>(report, first, last, copies);
 }
 
-QString expandFileName(QString fileName)
+QString expandFileName(const QString &fileName)
 {
-    fileName.replace(QStringLiteral("($MyDocuments)"),
-                     QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    // The layouts name their default files the Windows way, "($MyDocuments)\\Report.pdf"; kept
-    // as it is elsewhere, the backslash would make a file beside the documents folder, named
-    // after it, instead of one in it.
-    return fileName.replace(u'\\', u'/');
+    return base::platform::expandDocumentsFolder(
+        fileName, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
 }
 
 constexpr double kPointsPerMm = 72.0 / 25.4;

@@ -1,12 +1,12 @@
 #include "DisplayList.h"
 
 #include "SpareBlocks.h"
+#include "base/Platform.h"
 
 #include <QFontMetricsF>
 #include <QImage>
 #include <QTextLayout>
 #include <cstdlib>
-#include <sys/mman.h>
 
 namespace report {
 
@@ -34,7 +34,7 @@ void releaseBlock(void *block, size_t size)
 {
     SpareBlocks *spare = SpareBlocks::installed();
     if (size != blockSize || !spare || !spare->keep(block))
-        std::free(block);
+        base::platform::freeAligned(block);
 }
 } // namespace
 
@@ -68,12 +68,9 @@ void *PageStore::allocate(size_t bytes, size_t alignment)
         SpareBlocks *spare = SpareBlocks::installed();
         void *block = size == blockSize && spare ? spare->take() : nullptr;
         if (!block) {
-            block = std::aligned_alloc(blockSize, size);
+            block = base::platform::allocateAligned(size, blockSize);
             if (!block)
                 throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-            madvise(block, size, MADV_HUGEPAGE);
-#endif
         }
         m_blocks.emplace_back(block, size);
         m_next = static_cast<char *>(block);

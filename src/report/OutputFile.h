@@ -1,14 +1,14 @@
 #pragma once
 
+#include "base/Platform.h"
+
 #include <QString>
 #include <cstddef>
-#include <memory>
 #include <string>
 
 namespace report {
 
-// What putting a new file in place of an old one asks of the operating system, kept in this one
-// unit so that each system has its side here and nowhere else.
+// A file written in place of another, through what base::platform offers on each system.
 //
 // The new contents go to a temporary file beside the file replaced, which takes its place only
 // at commit(), flushed to disk before and after, so a failed, cancelled or killed run leaves the
@@ -33,40 +33,26 @@ public:
     const std::string &writtenPath() const { return m_writtenPath; }
     // Whether commit() puts a new file in place (false: the target itself is written, as a
     // stream that cannot seek).
-    bool replaces() const { return !m_finalPath.empty(); }
+    bool replaces() const { return !m_final.isEmpty(); }
 
     void write(const char *data, std::size_t size);
     // Puts the written file in place; afterwards the object holds nothing.
     void commit();
 
 private:
-    [[noreturn]] void fail(int error) const;
     [[noreturn]] void refuse(const QString &reason) const;
-    void openDirectly(const std::string &path, unsigned mode);
-    void createTemporary(const std::string &folder, const std::string &name);
+    void open(const base::platform::FileInfo &target);
+    void createTemporary(const QString &folder, const QString &name);
 
     QString m_target;
     std::string m_writtenPath;
-    std::string m_finalPath; // empty when the target is written directly
-    int m_fd = -1;
+    QString m_written;
+    QString m_final; // empty when the target is written directly
+    base::platform::File m_file;
     int m_slot = -1; // where an interrupt finds the temporary file
 };
 
-// While one lives (batch mode only), SIGTERM, SIGINT and SIGHUP remove the temporary files of the
-// outputs being written and end the process with 128 plus the signal's number, as a shell reports
-// a process ended by that signal. The handlers found before are put back at the end, so a host's
-// own handling is disturbed only for the batch run.
-class InterruptCleanup
-{
-public:
-    InterruptCleanup();
-    ~InterruptCleanup();
-    InterruptCleanup(const InterruptCleanup &) = delete;
-    InterruptCleanup &operator=(const InterruptCleanup &) = delete;
-
-private:
-    struct Saved;
-    std::unique_ptr<Saved> m_saved;
-};
+// Batch mode only: an interrupt removes the temporary files of the outputs being written.
+using base::platform::InterruptCleanup;
 
 } // namespace report

@@ -1,6 +1,6 @@
 #include "SpareBlocks.h"
 
-#include <cstdlib>
+#include "base/Platform.h"
 
 namespace report {
 
@@ -11,7 +11,7 @@ SpareBlocks *inForce = nullptr;
 SpareBlocks::~SpareBlocks()
 {
     for (void *block : m_blocks)
-        std::free(block);
+        base::platform::freeAligned(block);
 }
 
 void *SpareBlocks::take()

@@ -3,8 +3,8 @@
 #include "OdbcStatement.h"
 #include "OdbcText.h"
 
+#include "OdbcApi.h"
 #include <QScopeGuard>
-#include <sqlext.h>
 
 namespace db::odbc {
 

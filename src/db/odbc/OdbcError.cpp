@@ -2,8 +2,8 @@
 
 #include "OdbcText.h"
 
+#include "OdbcApi.h"
 #include <QStringList>
-#include <sqlext.h>
 #include <vector>
 
 namespace db::odbc {

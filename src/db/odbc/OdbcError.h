@@ -2,7 +2,7 @@
 
 #include "../DbError.h"
 
-#include <sql.h>
+#include "OdbcApi.h"
 
 namespace db::odbc {
 

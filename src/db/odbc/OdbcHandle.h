@@ -2,9 +2,9 @@
 
 #include "OdbcError.h"
 
+#include "OdbcApi.h"
 #include <QString>
 #include <optional>
-#include <sql.h>
 #include <utility>
 
 namespace db::odbc {

@@ -2,9 +2,9 @@
 
 #include "OdbcText.h"
 
+#include "OdbcApi.h"
 #include <algorithm>
 #include <charconv>
-#include <sqlext.h>
 #include <string>
 
 namespace db::odbc {

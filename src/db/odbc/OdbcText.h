@@ -1,7 +1,7 @@
 #pragma once
 
+#include "OdbcApi.h"
 #include <QString>
-#include <sqltypes.h>
 
 namespace db::odbc {
 

@@ -1,17 +1,12 @@
 #include "AdoptedHandle.h"
 
 #include "../DbError.h"
+#include "base/Platform.h"
 
 #include <QByteArray>
 #include <atomic>
 #include <sqlite3.h>
 #include <utility>
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
 
 namespace db::sqlite {
 
@@ -41,17 +36,8 @@ void watchCalled(sqlite3_context *ctx, int, sqlite3_value **) noexcept
 // Pins the image holding this code: the host's unload no longer unmaps it.
 void keepCodeLoaded()
 {
-    if (keptLoaded.exchange(true))
-        return;
-#ifdef _WIN32
-    HMODULE self = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
-                       reinterpret_cast<LPCWSTR>(&watchFreed), &self);
-#else
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void *>(&watchFreed), &info) && info.dli_fname)
-        dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE); // never closed, on purpose
-#endif
+    if (!keptLoaded.exchange(true))
+        base::platform::pinLibraryContaining(reinterpret_cast<const void *>(&watchFreed));
 }
 
 } // namespace
