@@ -33,6 +33,8 @@
 #include "report/PagePainter.h"
 #include "report/PageViewer.h"
 #include "report/PdfDevice.h"
+#include "report/PdfFonts.h"
+#include "report/PdfPageEncoder.h"
 #include "report/Pipeline.h"
 #include "report/Report.h"
 #include "report/SpareBlocks.h"
