@@ -40,7 +40,7 @@
 #include "report/SpareBlocks.h"
 #include "report/SubReport.h"
 #include "report/TextFinder.h"
-#include "reports/inventory_summary/ReportQueries.h"
+#include "summary/ReportQueries.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,15 +1,15 @@
 #include "PluginLibrary.h"
 
-#include "U_Datamodule_Library.h"
-#include "U_QUELA.h"
 #include "base/LanguageDispatch.h"
 #include "db/sqlite/AdoptedHandle.h"
-#include "errors/U_Erro.h"
 #include "forms/AppExceptions.h"
 #include "forms/Dialogs.h"
 #include "forms/GuardedApplication.h"
 #include "reports/inventory_summary/BatchSummary.h"
 #include "reports/inventory_summary/U_RSumarioInventarioFisico.h"
+#include "session/U_Datamodule_Library.h"
+#include "session/U_QUELA.h"
+#include "session/errors/U_Erro.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -38,7 +38,7 @@ bool processExiting = false;
 
 QDateTime localNow()
 {
-    const PluginContext *running = runningContext();
+    const session::PluginContext *running = session::runningContext();
     return running && running->localClock ? running->localClock() : QDateTime::currentDateTime();
 }
 
@@ -107,15 +107,15 @@ ApplicationArguments &applicationArguments()
 // the host's next load as LibExit left it, without its start-up having run again.
 void startAgainIfKeptLoaded()
 {
-    if (!runningContext() && db::sqlite::codeKeptLoaded())
+    if (!session::runningContext() && db::sqlite::codeKeptLoaded())
         startUp();
 }
 
-TDataModule_Library &dataModule()
+session::TDataModule_Library &dataModule()
 {
-    if (!DataModule_Library)
+    if (!session::DataModule_Library)
         throw std::runtime_error("A biblioteca não foi iniciada ou já foi finalizada.");
-    return *DataModule_Library;
+    return *session::DataModule_Library;
 }
 
 QStringList parameterLines(QString text)
@@ -159,7 +159,7 @@ void LibraryApplication::finalize()
 void LibraryApplication::startContext()
 {
     endContext();
-    m_context = std::make_unique<PluginContext>();
+    m_context = std::make_unique<session::PluginContext>();
     m_context->createStartUpObjects();
 }
 
@@ -219,10 +219,10 @@ void startUp()
 void DBSync(void *handle)
 {
     startAgainIfKeptLoaded();
-    TDataModule_Library &module = dataModule();
+    session::TDataModule_Library &module = dataModule();
 
     // Every error that escapes a plug-in window goes to the translator from now on.
-    context().seams.exceptionHandler = [](const std::exception_ptr &error) {
+    session::context().seams.exceptionHandler = [](const std::exception_ptr &error) {
         if (errors::F_Erro)
             errors::F_Erro->Translate(nullptr, error);
         else
@@ -263,7 +263,7 @@ void ExibeSumarioInventarioFisico(TF_RSumarioInventarioFisico *form, bool modal)
 {
     // Freed unless shown without waiting; a window that cannot be shown does not linger.
     std::unique_ptr<TF_RSumarioInventarioFisico> owned(form);
-    const QDateTime server = DataHoraServidor();
+    const QDateTime server = session::DataHoraServidor();
     const QDateTime local = localNow();
     if (!modal) {
         owned.release()->show();

@@ -1,6 +1,5 @@
 #include "U_RSumarioInventarioFisico.h"
 
-#include "ReportQueries.h"
 #include "base/LanguageDispatch.h"
 #include "base/WaitCursor.h"
 #include "db/DbTypes.h"
@@ -8,11 +7,12 @@
 #include "forms/Dialogs.h"
 #include "forms/Toolbar.h"
 #include "forms/controls/RadioGroup.h"
-#include "plugin/U_QUELA.h"
 #include "report/DisplayFormat.h"
 #include "report/Pipeline.h"
 #include "report/Report.h"
 #include "search/U_PesquisaGlobal5.h"
+#include "session/U_QUELA.h"
+#include "summary/ReportQueries.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -390,12 +390,12 @@ void TF_RSumarioInventarioFisico::RadioGroup1Click(QObject *Sender)
     // The default stock price table of the company that owns the inventory's store.
     const db::Field &empresa = Q_Inventario.fieldByName(QStringLiteral("codigo_empresa"));
     const double codigoEmpresa = Q_Inventario.eof() ? 0 : empresa.asFloat();
-    nSeq_TabelaPreco = plugin::BuscaValorCampo(
+    nSeq_TabelaPreco = session::BuscaValorCampo(
         QStringLiteral("QUELA_VEN.PARAMETROS"), QStringLiteral("tabela_preco_estoque"),
         QStringLiteral("codigo_empresa"), QString(), db::numberText(codigoEmpresa));
 
     if (Ed_TabelaPreco->text().isEmpty()) {
-        Ed_TabelaPreco->setText(db::valueText(plugin::BuscaValorCampo(
+        Ed_TabelaPreco->setText(db::valueText(session::BuscaValorCampo(
             QStringLiteral("QUELA_VEN.TABELA_PRECO"), QStringLiteral("NUMERO_TABELA"),
             QStringLiteral("SEQUENCIAL_TABELA_PRECO"), QString(), nSeq_TabelaPreco)));
         Ed_TabelaPrecoExit(Sender);
@@ -416,9 +416,9 @@ void TF_RSumarioInventarioFisico::Ed_TabelaPrecoExit(QObject *)
     const QString chave = QStringLiteral("NUMERO_TABELA");
     const QString ativa = QStringLiteral("CANCELADO = 0");
     L_DescricaoTabela->setText(db::valueText(
-        plugin::BuscaValorCampo(tabela, QStringLiteral("DESCRICAO"), chave, ativa, numero)));
-    nSeq_TabelaPreco = plugin::BuscaValorCampo(tabela, QStringLiteral("SEQUENCIAL_TABELA_PRECO"),
-                                               chave, ativa, numero);
+        session::BuscaValorCampo(tabela, QStringLiteral("DESCRICAO"), chave, ativa, numero)));
+    nSeq_TabelaPreco = session::BuscaValorCampo(tabela, QStringLiteral("SEQUENCIAL_TABELA_PRECO"),
+                                                chave, ativa, numero);
 
     if (L_DescricaoTabela->text().isEmpty()) {
         forms::messageBox(

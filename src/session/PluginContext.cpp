@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace plugin {
+namespace session {
 
 namespace {
 PluginContext *&current()
@@ -24,6 +24,7 @@ PluginContext::PluginContext()
     : installation(InstallationSettings::fromEnvironment()), format(base::formatSettings())
 {
     format.shortDateFormat = QStringLiteral("dd/mm/yyyy");
+    useInstallationSettings(&installation);
     base::useFormatSettings(&format);
     forms::useSeams(&seams);
     report::SpareBlocks::install(&spareBlocks);
@@ -37,6 +38,7 @@ PluginContext::~PluginContext()
     report::SpareBlocks::install(nullptr);
     forms::useSeams(nullptr);
     base::useFormatSettings(nullptr);
+    useInstallationSettings(nullptr);
 }
 
 // Creation runs the object's creation handler with the global reference already set, as a
@@ -90,4 +92,4 @@ PluginContext *runningContext()
     return current();
 }
 
-} // namespace plugin
+} // namespace session

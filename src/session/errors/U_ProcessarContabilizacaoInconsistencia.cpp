@@ -4,9 +4,9 @@
 #include "base/LanguageDispatch.h"
 #include "forms/QueryModel.h"
 #include "forms/TableGrid.h"
-#include "plugin/U_QUELA.h"
 #include "report/DisplayFormat.h"
 #include "report/Element.h"
+#include "session/U_QUELA.h"
 
 #include <QHelpEvent>
 #include <QItemSelectionModel>
@@ -229,10 +229,10 @@ void TF_ProcessarContabilizacaoInconsistencia::FormCreate(QObject *Sender)
 {
     TF_Single_Form5::FormCreate(Sender);
     Reabre();
-    sEmpresaContabil = plugin::BuscaNomeEmpresa(plugin::EmpresaAtual().toDouble());
+    sEmpresaContabil = session::BuscaNomeEmpresa(session::EmpresaAtual().toDouble());
     const report::DisplayFormat date(base::formatSettings().shortDateFormat);
-    const QString from = date.formatDateTime(plugin::DataHoraServidor());
-    const QString to = date.formatDateTime(plugin::DataHoraServidor());
+    const QString from = date.formatDateTime(session::DataHoraServidor());
+    const QString to = date.formatDateTime(session::DataHoraServidor());
     sPeriodoContabil = from + QStringLiteral(" a ") + to;
 }
 

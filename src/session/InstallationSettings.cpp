@@ -1,10 +1,16 @@
 #include "InstallationSettings.h"
 
-#include "PluginContext.h"
-
 #include <QtGlobal>
 
-namespace plugin {
+namespace session {
+
+namespace {
+const InstallationSettings *&installedSettings()
+{
+    static const InstallationSettings *installed = nullptr;
+    return installed;
+}
+} // namespace
 
 InstallationSettings InstallationSettings::fromEnvironment()
 {
@@ -19,8 +25,13 @@ InstallationSettings InstallationSettings::fromEnvironment()
 const InstallationSettings &installationSettings()
 {
     static const InstallationSettings none;
-    const PluginContext *running = runningContext();
-    return running ? running->installation : none;
+    const InstallationSettings *installed = installedSettings();
+    return installed ? *installed : none;
 }
 
-} // namespace plugin
+void useInstallationSettings(const InstallationSettings *settings)
+{
+    installedSettings() = settings;
+}
+
+} // namespace session

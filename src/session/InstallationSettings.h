@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace plugin {
+namespace session {
 
 // Values that belong to an installation, not to the source: read from the environment when the
 // library starts. None of them is ever written to a log, a message or an error text.
@@ -18,5 +18,7 @@ struct InstallationSettings
 
 // The settings of the running plug-in (read at start-up); empty ones when it does not run.
 const InstallationSettings &installationSettings();
+// The plug-in's context hands its settings in while it lives; nullptr goes back to empty ones.
+void useInstallationSettings(const InstallationSettings *settings);
 
-} // namespace plugin
+} // namespace session
