@@ -192,7 +192,7 @@ void SearchForm::watchKeys()
 
 void SearchForm::clickControl(QObject *control)
 {
-    const Binding *b = binding(control, QStringLiteral("OnClick"));
+    const Binding *b = binding(control, Event::OnClick);
     if (!b || !b->notify)
         return;
     const NotifyEvent handler = b->notify;

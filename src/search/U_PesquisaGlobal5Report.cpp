@@ -181,10 +181,9 @@ void TF_PesquisaGlobal5Report::buildControls()
 
 void TF_PesquisaGlobal5Report::bindHandlers()
 {
-    const QString onClick = QStringLiteral("OnClick");
-    const auto click = [this, &onClick](QObject *control, const char *name,
-                                        void (TF_PesquisaGlobal5Report::*handler)(QObject *)) {
-        bindEvent(control, onClick, QLatin1String(name),
+    const auto click = [this](QObject *control, const char *name,
+                              void (TF_PesquisaGlobal5Report::*handler)(QObject *)) {
+        bindEvent(control, Event::OnClick, QLatin1String(name),
                   [this, handler](QObject *s) { (this->*handler)(s); });
     };
     click(B_OK, "B_OKClick", &TF_PesquisaGlobal5Report::B_OKClick);
@@ -202,18 +201,17 @@ void TF_PesquisaGlobal5Report::bindHandlers()
     click(Localizar1, "Localizar1Click", &TF_PesquisaGlobal5Report::Localizar1Click);
     click(OK1, "OK1Click", &TF_PesquisaGlobal5Report::OK1Click);
     click(Cancela1, "Cancela1Click", &TF_PesquisaGlobal5Report::Cancela1Click);
-    bindEvent(cxGrid1, QStringLiteral("OnDblClick"), QStringLiteral("cxGrid1DBTableView1DblClick"),
+    bindEvent(cxGrid1, Event::OnDblClick, QStringLiteral("cxGrid1DBTableView1DblClick"),
               [this](QObject *s) { cxGrid1DBTableView1DblClick(s); });
-    bindEvent(Word_Search, QStringLiteral("OnChange"), QStringLiteral("Word_SearchChange"),
+    bindEvent(Word_Search, Event::OnChange, QStringLiteral("Word_SearchChange"),
               [this](QObject *s) { Word_SearchChange(s); });
-    bindKeyEvent(Word_Search, QStringLiteral("OnKeyDown"), QStringLiteral("Word_SearchKeyDown"),
+    bindKeyEvent(Word_Search, Event::OnKeyDown, QStringLiteral("Word_SearchKeyDown"),
                  [this](QObject *s, int &key, Qt::KeyboardModifiers shift) {
                      Word_SearchKeyDown(s, key, shift);
                  });
-    bindEvent(this, QStringLiteral("OnCreate"), QStringLiteral("FormCreate"),
+    bindEvent(this, Event::OnCreate, QStringLiteral("FormCreate"),
               [this](QObject *s) { FormCreate(s); });
-    bindEvent(this, QStringLiteral("OnShow"), QStringLiteral("FormShow"),
-              [this](QObject *s) { FormShow(s); });
+    bindEvent(this, Event::OnShow, QStringLiteral("FormShow"), [this](QObject *s) { FormShow(s); });
     cxGrid1DBTableView1->customDrawCell = [this](forms::CellPaint &cell) {
         bool done = false;
         cxGrid1DBTableView1CustomDrawCell(cxGrid1DBTableView1, cell, done);

@@ -39,11 +39,6 @@ QString inventarioNaoEncontrado(const QString &codigo)
 
 namespace {
 
-const QString kOnClick = QStringLiteral("OnClick");
-const QString kOnExit = QStringLiteral("OnExit");
-const QString kOnKeyDown = QStringLiteral("OnKeyDown");
-const QString kOnKeyPress = QStringLiteral("OnKeyPress");
-
 QLabel *captionLabel(QWidget *form, const QString &name, const QString &caption)
 {
     auto *label = new QLabel(caption, form);
@@ -265,32 +260,32 @@ void TF_RSumarioInventarioFisico::addTranslations()
 
 void TF_RSumarioInventarioFisico::bindHandlers()
 {
-    bindEvent(edtInventario, kOnExit, QStringLiteral("edtInventarioExit"),
+    bindEvent(edtInventario, Event::OnExit, QStringLiteral("edtInventarioExit"),
               [this](QObject *s) { edtInventarioExit(s); });
-    bindKeyEvent(edtInventario, kOnKeyDown, QStringLiteral("edtInventarioKeyDown"),
+    bindKeyEvent(edtInventario, Event::OnKeyDown, QStringLiteral("edtInventarioKeyDown"),
                  [this](QObject *s, int &key, Qt::KeyboardModifiers shift) {
                      edtInventarioKeyDown(s, key, shift);
                  });
-    bindKeyEvent(edtInventario, kOnKeyPress, QStringLiteral("edtInventarioKeyPress"),
+    bindKeyEvent(edtInventario, Event::OnKeyPress, QStringLiteral("edtInventarioKeyPress"),
                  [this](QObject *s, int &key, Qt::KeyboardModifiers shift) {
                      edtInventarioKeyPress(s, key, shift);
                  });
-    bindEvent(bPsqInventario, kOnClick, QStringLiteral("bPsqInventarioClick"),
+    bindEvent(bPsqInventario, Event::OnClick, QStringLiteral("bPsqInventarioClick"),
               [this](QObject *s) { bPsqInventarioClick(s); });
-    bindEvent(RadioGroup1, kOnClick, QStringLiteral("RadioGroup1Click"),
+    bindEvent(RadioGroup1, Event::OnClick, QStringLiteral("RadioGroup1Click"),
               [this](QObject *s) { RadioGroup1Click(s); });
-    bindEvent(Ed_TabelaPreco, kOnExit, QStringLiteral("Ed_TabelaPrecoExit"),
+    bindEvent(Ed_TabelaPreco, Event::OnExit, QStringLiteral("Ed_TabelaPrecoExit"),
               [this](QObject *s) { Ed_TabelaPrecoExit(s); });
-    bindKeyEvent(Ed_TabelaPreco, kOnKeyDown, QStringLiteral("Ed_TabelaPrecoKeyDown"),
+    bindKeyEvent(Ed_TabelaPreco, Event::OnKeyDown, QStringLiteral("Ed_TabelaPrecoKeyDown"),
                  [this](QObject *s, int &key, Qt::KeyboardModifiers shift) {
                      Ed_TabelaPrecoKeyDown(s, key, shift);
                  });
-    bindEvent(Btn_TabelaPreco, kOnClick, QStringLiteral("Btn_TabelaPrecoClick"),
+    bindEvent(Btn_TabelaPreco, Event::OnClick, QStringLiteral("Btn_TabelaPrecoClick"),
               [this](QObject *s) { Btn_TabelaPrecoClick(s); });
     // Both commands run one handler; the base form guards it once created.
-    bindEvent(B_Visualiza, kOnClick, QStringLiteral("VisualizaImprime"),
+    bindEvent(B_Visualiza, Event::OnClick, QStringLiteral("VisualizaImprime"),
               [this](QObject *s) { VisualizaImprime(s); });
-    bindEvent(B_Imprime, kOnClick, QStringLiteral("VisualizaImprime"),
+    bindEvent(B_Imprime, Event::OnClick, QStringLiteral("VisualizaImprime"),
               [this](QObject *s) { VisualizaImprime(s); });
 }
 

@@ -100,11 +100,10 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     buildReport();
     addTranslations();
 
-    bindEvent(this, QStringLiteral("OnCreate"), QStringLiteral("FormCreate"),
+    bindEvent(this, Event::OnCreate, QStringLiteral("FormCreate"),
               [this](QObject *s) { FormCreate(s); });
-    bindEvent(this, QStringLiteral("OnShow"), QStringLiteral("FormShow"),
-              [this](QObject *s) { FormShow(s); });
-    bindEvent(B_Imprime, QStringLiteral("OnClick"), QStringLiteral("B_ImprimeClick"),
+    bindEvent(this, Event::OnShow, QStringLiteral("FormShow"), [this](QObject *s) { FormShow(s); });
+    bindEvent(B_Imprime, Event::OnClick, QStringLiteral("B_ImprimeClick"),
               [this](QObject *s) { B_ImprimeClick(s); });
     Relatorio.beforePrint = [this](report::Report &) { RelatorioBeforePrint(&Relatorio); };
 }
