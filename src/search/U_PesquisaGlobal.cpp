@@ -132,9 +132,8 @@ void TF_PesquisaGlobal::buildControls()
                      QStringLiteral("Considera el final del campo para ejecutar la búsqueda"),
                      QStringLiteral("Searches the end of the field")});
 
-    attachMenu(DBGrid1, DBGrid1->viewport(), PopupMenu1);
-    attachMenu(Panel1, Panel1, PopupMenu2);
-    watchKeys();
+    setPopupMenu(DBGrid1, PopupMenu1);
+    setPopupMenu(Panel1, PopupMenu2);
 }
 
 void TF_PesquisaGlobal::bindHandlers()
@@ -221,27 +220,27 @@ void TF_PesquisaGlobal::B_PesquisaClick(QObject *)
 
 void TF_PesquisaGlobal::B_OKClick(QObject *)
 {
-    done(QDialog::Accepted);
+    closeAccepted();
 }
 
 void TF_PesquisaGlobal::B_CancelaClick(QObject *)
 {
-    done(QDialog::Rejected);
+    closeRejected();
 }
 
 void TF_PesquisaGlobal::DBGrid1DblClick(QObject *)
 {
-    clickControl(B_OK);
+    clickOk();
 }
 
 void TF_PesquisaGlobal::OK1Click(QObject *)
 {
-    clickControl(B_OK);
+    clickOk();
 }
 
 void TF_PesquisaGlobal::Cancela1Click(QObject *)
 {
-    clickControl(B_Cancela);
+    clickCancela();
 }
 
 void TF_PesquisaGlobal::Pesquisar1Click(QObject *)

@@ -87,10 +87,9 @@ void TF_PesquisaGlobal2::buildControls()
     siLang->addCaption(B_Pesquisa, searchTexts(B_Pesquisa->text()));
 
     // Enter anywhere in the search panel searches; elsewhere it confirms.
-    attachMenu(this, this, PopupMenu1);
-    attachMenu(DBGrid1, DBGrid1->viewport(), PopupMenu1);
-    attachMenu(Panel1, Panel1, PopupMenu2);
-    watchKeys();
+    setPopupMenu(this, PopupMenu1);
+    setPopupMenu(DBGrid1, PopupMenu1);
+    setPopupMenu(Panel1, PopupMenu2);
 }
 
 void TF_PesquisaGlobal2::bindHandlers()
@@ -143,9 +142,6 @@ QVariant TF_PesquisaGlobal2::Open(const QString &SQL, const OpenArgs &args)
     if (panel) {
         ComboBox1->clear();
         ComboBox1->addItems(Query.fieldNames());
-        const auto pick = [](QComboBox *list, int position) {
-            list->setCurrentIndex(position >= 1 && position <= list->count() ? position - 1 : -1);
-        };
         pick(ComboBox1, DefaultField);
         pick(ComboBox2, DefaultOperator);
     }
@@ -186,33 +182,33 @@ void TF_PesquisaGlobal2::FormShow(QObject *)
 
 void TF_PesquisaGlobal2::B_OKClick(QObject *)
 {
-    done(QDialog::Accepted);
+    closeAccepted();
 }
 
 void TF_PesquisaGlobal2::B_CancelaClick(QObject *)
 {
-    done(QDialog::Rejected);
+    closeRejected();
 }
 
 void TF_PesquisaGlobal2::DBGrid1DblClick(QObject *)
 {
-    clickControl(B_OK);
+    clickOk();
 }
 
 void TF_PesquisaGlobal2::OK1Click(QObject *)
 {
-    clickControl(B_OK);
+    clickOk();
 }
 
 void TF_PesquisaGlobal2::DBGrid1KeyDown(QObject *, int &Key, Qt::KeyboardModifiers)
 {
     if (Key == Qt::Key_Return || Key == Qt::Key_Enter)
-        clickControl(B_OK);
+        clickOk();
 }
 
 void TF_PesquisaGlobal2::Cancela1Click(QObject *)
 {
-    clickControl(B_Cancela);
+    clickCancela();
 }
 
 void TF_PesquisaGlobal2::Pesquisar1Click(QObject *)

@@ -84,10 +84,9 @@ void TF_PesquisaGlobal5::buildControls()
     siLang->addCaption(Localizar1, searchTexts(Localizar1->text()));
 
     // Controls without a menu of their own pass a right click on to the form's.
-    attachMenu(this, this, PopupMenu1);
-    attachMenu(DBGrid1, DBGrid1->viewport(), PopupMenu1);
-    attachMenu(Word_Search, Word_Search, PopupMenu2);
-    watchKeys();
+    setPopupMenu(this, PopupMenu1);
+    setPopupMenu(DBGrid1, PopupMenu1);
+    setPopupMenu(Word_Search, PopupMenu2);
 }
 
 void TF_PesquisaGlobal5::bindHandlers()
@@ -185,27 +184,27 @@ void TF_PesquisaGlobal5::openQuery()
 
 void TF_PesquisaGlobal5::B_OKClick(QObject *)
 {
-    done(QDialog::Accepted);
+    closeAccepted();
 }
 
 void TF_PesquisaGlobal5::B_CancelaClick(QObject *)
 {
-    done(QDialog::Rejected);
+    closeRejected();
 }
 
 void TF_PesquisaGlobal5::DBGrid1DblClick(QObject *)
 {
-    clickControl(B_OK);
+    clickOk();
 }
 
 void TF_PesquisaGlobal5::OK1Click(QObject *)
 {
-    clickControl(B_OK);
+    clickOk();
 }
 
 void TF_PesquisaGlobal5::Cancela1Click(QObject *)
 {
-    clickControl(B_Cancela);
+    clickCancela();
 }
 
 void TF_PesquisaGlobal5::Pesquisar1Click(QObject *)
@@ -245,7 +244,7 @@ void TF_PesquisaGlobal5::B_LocalizaClick(QObject *)
         DBGrid1->setCurrentIndex(DataSource1->index(0, 0));
         forms::Abort();
     }
-    clickControl(B_OK);
+    clickOk();
 }
 
 void TF_PesquisaGlobal5::DBGrid1TitleClick(const QString &Column)

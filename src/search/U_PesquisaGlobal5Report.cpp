@@ -173,10 +173,9 @@ void TF_PesquisaGlobal5Report::buildControls()
                     {QStringLiteral("Inverter Seleção"), QStringLiteral("Invertir Selección"),
                      QStringLiteral("Invert Selection")});
 
-    attachMenu(this, this, PopupMenu1);
-    attachMenu(cxGrid1, cxGrid1->viewport(), PopupMenu1);
-    attachMenu(Word_Search, Word_Search, PopupMenu2);
-    watchKeys();
+    setPopupMenu(this, PopupMenu1);
+    setPopupMenu(cxGrid1, PopupMenu1);
+    setPopupMenu(Word_Search, PopupMenu2);
 }
 
 void TF_PesquisaGlobal5Report::bindHandlers()
@@ -274,12 +273,8 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open()
             if (const int sel = lastNamed(entries, QStringLiteral("SEL")); sel >= 0)
                 ComboBox1->removeItem(sel);
         }
-        const auto pick = [](QComboBox *list, const QVariant &position) {
-            const int n = position.toInt();
-            list->setCurrentIndex(n >= 1 && n <= list->count() ? n - 1 : -1);
-        };
-        pick(ComboBox1, p.DefaultField);
-        pick(ComboBox2, p.DefaultOperator);
+        pick(ComboBox1, p.DefaultField.toInt());
+        pick(ComboBox2, p.DefaultOperator.toInt());
         Tag = 1;
 
         setResult(QDialog::Rejected);
@@ -384,12 +379,12 @@ void TF_PesquisaGlobal5Report::done(int r)
 
 void TF_PesquisaGlobal5Report::B_OKClick(QObject *)
 {
-    done(QDialog::Accepted);
+    closeAccepted();
 }
 
 void TF_PesquisaGlobal5Report::B_CancelaClick(QObject *)
 {
-    done(QDialog::Rejected);
+    closeRejected();
 }
 
 void TF_PesquisaGlobal5Report::B_LocalizaClick(QObject *)
@@ -430,7 +425,7 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick(QObject *)
         cxGrid1->setCurrentIndex(cxGrid1DBTableView1->index(0, 0));
         forms::Abort();
     }
-    clickControl(B_OK);
+    clickOk();
 }
 
 void TF_PesquisaGlobal5Report::chkAtivosClick(QObject *)
@@ -449,7 +444,7 @@ void TF_PesquisaGlobal5Report::cxGrid1DBTableView1DblClick(QObject *)
         return;
     if (parametrosPesquisa.utilizaMultiplasSelecao && cxGrid1->currentRow() >= 0)
         cxGrid1DBTableView1->setValue(cxGrid1->currentRow(), selField(), qlonglong(1));
-    clickControl(B_OK);
+    clickOk();
 }
 
 void TF_PesquisaGlobal5Report::cxGrid1DBTableView1CustomDrawCell(QObject *,
@@ -518,12 +513,12 @@ void TF_PesquisaGlobal5Report::Localizar1Click(QObject *)
 
 void TF_PesquisaGlobal5Report::OK1Click(QObject *)
 {
-    clickControl(B_OK);
+    clickOk();
 }
 
 void TF_PesquisaGlobal5Report::Cancela1Click(QObject *)
 {
-    clickControl(B_Cancela);
+    clickCancela();
 }
 
 } // namespace search
