@@ -19,6 +19,8 @@ InstallationSettings InstallationSettings::fromEnvironment()
     s.serverName = qEnvironmentVariable("SUMARIO_DB_SERVER");
     s.userName = qEnvironmentVariable("SUMARIO_DB_USER");
     s.password = qEnvironmentVariable("SUMARIO_DB_PASSWORD");
+    const QByteArray backend = qgetenv("SUMARIO_DB_BACKEND").trimmed().toLower();
+    s.backend = backend == "odbc" ? db::BackendKind::Odbc : db::BackendKind::Sqlite;
     return s;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/Database.h"
+
 #include <QString>
 
 namespace session {
@@ -12,6 +14,8 @@ struct InstallationSettings
     QString serverName;   // SUMARIO_DB_SERVER: server alias (ODBC DSN) or embedded database file
     QString userName;     // SUMARIO_DB_USER
     QString password;     // SUMARIO_DB_PASSWORD
+    // SUMARIO_DB_BACKEND: "sqlite" (the default) or "odbc"
+    db::BackendKind backend = db::BackendKind::Sqlite;
 
     static InstallationSettings fromEnvironment();
 };

@@ -25,6 +25,7 @@ PluginContext::PluginContext()
 {
     format.shortDateFormat = QStringLiteral("dd/mm/yyyy");
     useInstallationSettings(&installation);
+    db::useConfiguredBackend(&installation.backend);
     base::useFormatSettings(&format);
     forms::useSeams(&seams);
     report::SpareBlocks::install(&spareBlocks);
@@ -38,6 +39,7 @@ PluginContext::~PluginContext()
     report::SpareBlocks::install(nullptr);
     forms::useSeams(nullptr);
     base::useFormatSettings(nullptr);
+    db::useConfiguredBackend(nullptr);
     useInstallationSettings(nullptr);
 }
 
