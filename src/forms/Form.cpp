@@ -292,13 +292,14 @@ bool TForm::eventFilter(QObject *watched, QEvent *event)
         const bool mine = widget && widget->window() == this;
         if (!mine)
             break;
+        // The menus' shortcuts count from whichever control gets the key.
+        if (popupShortCut(widget, static_cast<QKeyEvent *>(event)))
+            return true;
         // A key the focus widget ignores travels up to its parents, the form included; handle
         // it only once, at the focus widget (at the form when nothing inside has the focus).
         const QWidget *focus = QApplication::focusWidget();
         if (watched != focus && (watched != this || (focus && focus->window() == this)))
             break;
-        if (popupShortCut(widget, static_cast<QKeyEvent *>(event)))
-            return true;
         if (!m_keyPreview && !m_bindings.contains(watched))
             break;
         return handleKey(watched, static_cast<QKeyEvent *>(event));
