@@ -62,8 +62,8 @@
 #include "reports/inventory_summary/BatchSummary.h"
 #include "reports/inventory_summary/InventoryReportLayouts.h"
 #include "reports/inventory_summary/LabelRows.h"
-#include "reports/inventory_summary/ReportQueries.h"
 #include "reports/inventory_summary/U_RSumarioInventarioFisico.h"
+#include "summary/ReportQueries.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -33,12 +33,14 @@
 #include "report/PagePainter.h"
 #include "report/PageViewer.h"
 #include "report/PdfDevice.h"
+#include "report/PdfFonts.h"
+#include "report/PdfPageEncoder.h"
 #include "report/Pipeline.h"
 #include "report/Report.h"
 #include "report/SpareBlocks.h"
 #include "report/SubReport.h"
 #include "report/TextFinder.h"
-#include "reports/inventory_summary/ReportQueries.h"
+#include "summary/ReportQueries.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -19,6 +19,12 @@ QString odbcValue(const QString &value)
     return u'{' + quoted + u'}';
 }
 
+const BackendKind *&installedBackend()
+{
+    static const BackendKind *installed = nullptr;
+    return installed;
+}
+
 std::vector<Database *> &registry()
 {
     static std::vector<Database *> databases;
@@ -28,8 +34,13 @@ std::vector<Database *> &registry()
 
 BackendKind configuredBackend()
 {
-    const QByteArray value = qgetenv("SUMARIO_DB_BACKEND").trimmed().toLower();
-    return value == "odbc" ? BackendKind::Odbc : BackendKind::Sqlite;
+    const BackendKind *installed = installedBackend();
+    return installed ? *installed : BackendKind::Sqlite;
+}
+
+void useConfiguredBackend(const BackendKind *kind)
+{
+    installedBackend() = kind;
 }
 
 bool odbcServerIsHostDatabase(const QString &connectionString)

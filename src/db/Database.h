@@ -14,9 +14,11 @@ class Query;
 
 enum class BackendKind { Sqlite, Odbc };
 
-// Which backend a connection uses is a setting of the installation: SUMARIO_DB_BACKEND is
-// "sqlite" (the embedded host database, the default) or "odbc".
+// Which backend a connection uses is a setting of the installation, read when the library
+// starts: the running plug-in hands it in, and without one it is SQLite (the embedded host
+// database). useConfiguredBackend(nullptr) goes back to that.
 BackendKind configuredBackend();
+void useConfiguredBackend(const BackendKind *kind);
 
 // Whether an ODBC connection reaches the embedded host database rather than the host's Oracle:
 // told by the installation setting SUMARIO_ODBC_SERVER=hostdb, or, for the plug-in's own login,

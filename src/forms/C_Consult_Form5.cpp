@@ -41,7 +41,7 @@ TF_Consult_Form5::TF_Consult_Form5(QWidget *owner)
     PrintDialog1 = new QPrintDialog(m_printer.get(), this);
     PrintDialog1->setObjectName(QStringLiteral("PrintDialog1"));
 
-    bindEvent(B_Localiza, QStringLiteral("OnClick"), QStringLiteral("B_LocalizaClick"),
+    bindEvent(B_Localiza, Event::OnClick, QStringLiteral("B_LocalizaClick"),
               [this](QObject *s) { B_LocalizaClick(s); });
 }
 

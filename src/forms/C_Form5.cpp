@@ -30,18 +30,17 @@ TF_Single_Form5::TF_Single_Form5(QWidget *owner) : TF_Global_Form5(owner)
     Sair1->setShortcutContext(Qt::WidgetShortcut);
     setPopupMenu(this, PopupMenu3);
 
-    bindEvent(this, QStringLiteral("OnCreate"), QStringLiteral("FormCreate"),
+    bindEvent(this, Event::OnCreate, QStringLiteral("FormCreate"),
               [this](QObject *s) { FormCreate(s); });
-    bindEvent(this, QStringLiteral("OnShow"), QStringLiteral("FormShow"),
-              [this](QObject *s) { FormShow(s); });
-    bindEvent(this, QStringLiteral("OnDestroy"), QStringLiteral("FormDestroy"),
+    bindEvent(this, Event::OnShow, QStringLiteral("FormShow"), [this](QObject *s) { FormShow(s); });
+    bindEvent(this, Event::OnDestroy, QStringLiteral("FormDestroy"),
               [this](QObject *s) { FormDestroy(s); });
     bindKeyEvent(
-        this, QStringLiteral("OnKeyPress"), QStringLiteral("FormKeyPress"),
+        this, Event::OnKeyPress, QStringLiteral("FormKeyPress"),
         [this](QObject *s, int &key, Qt::KeyboardModifiers shift) { FormKeyPress(s, key, shift); });
-    bindEvent(B_Sair, QStringLiteral("OnClick"), QStringLiteral("B_SairClick"),
+    bindEvent(B_Sair, Event::OnClick, QStringLiteral("B_SairClick"),
               [this](QObject *s) { B_SairClick(s); });
-    bindEvent(Sair1, QStringLiteral("OnClick"), QStringLiteral("Sair1Click"),
+    bindEvent(Sair1, Event::OnClick, QStringLiteral("Sair1Click"),
               [this](QObject *s) { Sair1Click(s); });
 }
 

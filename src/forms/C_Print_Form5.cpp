@@ -179,18 +179,17 @@ TF_Print_Form5::TF_Print_Form5(QWidget *owner)
                                            QStringLiteral("Cierre la ventana"),
                                            QStringLiteral("Close the window")});
 
-    bindEvent(this, QStringLiteral("OnCreate"), QStringLiteral("FormCreate"),
+    bindEvent(this, Event::OnCreate, QStringLiteral("FormCreate"),
               [this](QObject *s) { FormCreate(s); });
-    bindEvent(this, QStringLiteral("OnShow"), QStringLiteral("FormShow"),
-              [this](QObject *s) { FormShow(s); });
+    bindEvent(this, Event::OnShow, QStringLiteral("FormShow"), [this](QObject *s) { FormShow(s); });
     bindKeyEvent(
-        this, QStringLiteral("OnKeyPress"), QStringLiteral("FormKeyPress"),
+        this, Event::OnKeyPress, QStringLiteral("FormKeyPress"),
         [this](QObject *s, int &key, Qt::KeyboardModifiers shift) { FormKeyPress(s, key, shift); });
-    bindEvent(B_Visualiza, QStringLiteral("OnClick"), QStringLiteral("B_VisualizaClick"),
+    bindEvent(B_Visualiza, Event::OnClick, QStringLiteral("B_VisualizaClick"),
               [this](QObject *s) { B_VisualizaClick(s); });
-    bindEvent(B_Imprime, QStringLiteral("OnClick"), QStringLiteral("B_ImprimeClick"),
+    bindEvent(B_Imprime, Event::OnClick, QStringLiteral("B_ImprimeClick"),
               [this](QObject *s) { B_ImprimeClick(s); });
-    bindEvent(B_Sair, QStringLiteral("OnClick"), QStringLiteral("B_SairClick"),
+    bindEvent(B_Sair, Event::OnClick, QStringLiteral("B_SairClick"),
               [this](QObject *s) { B_SairClick(s); });
 }
 
@@ -217,13 +216,13 @@ void TF_Print_Form5::resizeEvent(QResizeEvent *event)
 void TF_Print_Form5::FormCreate(QObject *)
 {
     QCoreApplication::processEvents();
-    if (const Binding *b = binding(B_Visualiza, QStringLiteral("OnClick")))
+    if (const Binding *b = binding(B_Visualiza, Event::OnClick))
         EventoVisualizaFilho = *b;
-    if (const Binding *b = binding(B_Imprime, QStringLiteral("OnClick")))
+    if (const Binding *b = binding(B_Imprime, Event::OnClick))
         EventoImprimeFilho = *b;
-    bindEvent(B_Visualiza, QStringLiteral("OnClick"), QStringLiteral("ExecutaVisualiza"),
+    bindEvent(B_Visualiza, Event::OnClick, QStringLiteral("ExecutaVisualiza"),
               [this](QObject *s) { ExecutaVisualiza(s); });
-    bindEvent(B_Imprime, QStringLiteral("OnClick"), QStringLiteral("ExecutaImprime"),
+    bindEvent(B_Imprime, Event::OnClick, QStringLiteral("ExecutaImprime"),
               [this](QObject *s) { ExecutaImprime(s); });
     BotaoClicado = false;
 }

@@ -4,6 +4,8 @@
 #include "DataGrid.h"
 #include "Dialogs.h"
 #include "TableGrid.h"
+#include "controls/NumEdit.h"
+#include "controls/RadioGroup.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -14,7 +16,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <stdexcept>
@@ -22,20 +23,16 @@
 namespace forms {
 
 namespace {
-bool hasExitSignal(const QObject *control)
+// Controls that validate on leaving (the numeric edit) announce a completed enter and exit.
+bool announcesFocus(const QObject *control)
 {
-    return control->metaObject()->indexOfSignal("exited()") >= 0;
-}
-
-bool hasEnterSignal(const QObject *control)
-{
-    return control->metaObject()->indexOfSignal("entered()") >= 0;
+    return qobject_cast<const TNumEdit *>(control) != nullptr;
 }
 
 // Composite controls (the radio group) announce their own click.
-bool hasClickSignal(const QObject *control)
+bool announcesClick(const QObject *control)
 {
-    return control->metaObject()->indexOfSignal("clicked()") >= 0;
+    return qobject_cast<const RadioGroup *>(control) != nullptr;
 }
 } // namespace
 
@@ -52,33 +49,33 @@ TForm::~TForm()
 
 void TForm::fireOnDestroy()
 {
-    if (const Binding *b = binding(this, QStringLiteral("OnDestroy")); b && b->notify) {
+    if (const Binding *b = binding(this, Event::OnDestroy); b && b->notify) {
         const NotifyEvent handler = b->notify;
-        unbindEvent(this, QStringLiteral("OnDestroy"));
+        unbindEvent(this, Event::OnDestroy);
         runGuarded([&] { handler(this); });
     }
 }
 
-void TForm::bindEvent(QObject *control, const QString &event, const QString &handlerName,
+void TForm::bindEvent(QObject *control, Event event, const QString &handlerName,
                       NotifyEvent handler)
 {
     connectSource(control, event);
     m_bindings[control][event] = Binding{handlerName, std::move(handler), {}};
 }
 
-void TForm::bindKeyEvent(QObject *control, const QString &event, const QString &handlerName,
+void TForm::bindKeyEvent(QObject *control, Event event, const QString &handlerName,
                          KeyEvent handler)
 {
     connectSource(control, event);
     m_bindings[control][event] = Binding{handlerName, {}, std::move(handler)};
 }
 
-void TForm::unbindEvent(QObject *control, const QString &event)
+void TForm::unbindEvent(QObject *control, Event event)
 {
     m_bindings[control].remove(event);
 }
 
-const TForm::Binding *TForm::binding(QObject *control, const QString &event) const
+const TForm::Binding *TForm::binding(QObject *control, Event event) const
 {
     const auto c = m_bindings.constFind(control);
     if (c == m_bindings.constEnd())
@@ -87,7 +84,7 @@ const TForm::Binding *TForm::binding(QObject *control, const QString &event) con
     return e == c->constEnd() ? nullptr : &*e;
 }
 
-void TForm::fireEvent(QObject *control, const QString &event)
+void TForm::fireEvent(QObject *control, Event event)
 {
     // Copied: the handler may rebind or unbind its own event.
     const Binding *b = binding(control, event);
@@ -102,8 +99,7 @@ void TForm::fireEvent(QObject *control, const QString &event)
     }
 }
 
-int TForm::fireKeyEvent(QObject *control, const QString &event, int key,
-                        Qt::KeyboardModifiers shift)
+int TForm::fireKeyEvent(QObject *control, Event event, int key, Qt::KeyboardModifiers shift)
 {
     const Binding *b = binding(control, event);
     if (!b || !b->key)
@@ -140,7 +136,7 @@ void TForm::create()
     if (m_created)
         return;
     m_created = true;
-    fireEvent(this, QStringLiteral("OnCreate"));
+    fireEvent(this, Event::OnCreate);
 }
 
 int TForm::showModal()
@@ -224,31 +220,31 @@ void TForm::enterNavigation(int &key, bool tableGridKeepsEnter)
 
 // Connects the control's own signal (or this form's event filter) once per control and event;
 // the dispatch then looks the binding up, so rebinding later needs no reconnection.
-void TForm::connectSource(QObject *control, const QString &event)
+void TForm::connectSource(QObject *control, Event event)
 {
-    QStringList &done = m_connected[control];
+    QSet<Event> &done = m_connected[control];
     if (done.contains(event))
         return;
-    done.append(event);
+    done.insert(event);
     if (control == this)
         return; // form events are raised by the form itself
 
     auto fire = [this, control, event] { fireEvent(control, event); };
-    if (event == u"OnClick") {
+    if (event == Event::OnClick) {
         if (auto *button = qobject_cast<QAbstractButton *>(control))
             connect(button, &QAbstractButton::clicked, this, fire);
         else if (auto *action = qobject_cast<QAction *>(control))
             connect(action, &QAction::triggered, this, fire);
-        else if (hasClickSignal(control))
-            connect(control, SIGNAL(clicked()), this, SLOT(relayClick()));
+        else if (auto *group = qobject_cast<RadioGroup *>(control))
+            connect(group, &RadioGroup::clicked, this, fire);
         else
             control->installEventFilter(this);
-    } else if (event == u"OnDblClick") {
+    } else if (event == Event::OnDblClick) {
         if (auto *view = qobject_cast<QAbstractItemView *>(control))
             connect(view, &QAbstractItemView::doubleClicked, this, fire);
         else
             control->installEventFilter(this);
-    } else if (event == u"OnChange") {
+    } else if (event == Event::OnChange) {
         if (auto *edit = qobject_cast<QLineEdit *>(control))
             connect(edit, &QLineEdit::textChanged, this, fire);
         else if (auto *combo = qobject_cast<QComboBox *>(control))
@@ -257,12 +253,11 @@ void TForm::connectSource(QObject *control, const QString &event)
             connect(button, &QAbstractButton::toggled, this, fire);
         else
             throw std::logic_error("OnChange is not available on this control");
-    } else if (event == u"OnExit" && hasExitSignal(control)) {
-        // Controls that validate on leaving (the numeric edit) announce a completed exit.
-        connect(control, SIGNAL(exited()), this, SLOT(relayExit()));
-    } else if (event == u"OnEnter" && hasEnterSignal(control)) {
-        // Such controls announce the enter once their own focus handling is done.
-        connect(control, SIGNAL(entered()), this, SLOT(relayEnter()));
+    } else if (auto *edit = qobject_cast<TNumEdit *>(control); edit && event == Event::OnExit) {
+        connect(edit, &TNumEdit::exited, this, fire);
+    } else if (edit && event == Event::OnEnter) {
+        // Announced once the edit's own focus handling is done.
+        connect(edit, &TNumEdit::entered, this, fire);
     } else {
         control->installEventFilter(this);
     }
@@ -273,9 +268,9 @@ bool TForm::handleKey(QObject *target, QKeyEvent *event)
     const Qt::KeyboardModifiers shift = event->modifiers();
     int key = event->key();
     if (m_keyPreview && target != this)
-        key = fireKeyEvent(this, QStringLiteral("OnKeyDown"), key, shift);
+        key = fireKeyEvent(this, Event::OnKeyDown, key, shift);
     if (key != 0)
-        key = fireKeyEvent(target, QStringLiteral("OnKeyDown"), key, shift);
+        key = fireKeyEvent(target, Event::OnKeyDown, key, shift);
     if (key == 0)
         return true;
     const QString text = event->text();
@@ -283,9 +278,9 @@ bool TForm::handleKey(QObject *target, QKeyEvent *event)
         return false;
     int ch = text.at(0).unicode();
     if (m_keyPreview && target != this)
-        ch = fireKeyEvent(this, QStringLiteral("OnKeyPress"), ch, shift);
+        ch = fireKeyEvent(this, Event::OnKeyPress, ch, shift);
     if (ch != 0)
-        ch = fireKeyEvent(target, QStringLiteral("OnKeyPress"), ch, shift);
+        ch = fireKeyEvent(target, Event::OnKeyPress, ch, shift);
     return ch == 0;
 }
 
@@ -297,13 +292,14 @@ bool TForm::eventFilter(QObject *watched, QEvent *event)
         const bool mine = widget && widget->window() == this;
         if (!mine)
             break;
+        // The menus' shortcuts count from whichever control gets the key.
+        if (popupShortCut(widget, static_cast<QKeyEvent *>(event)))
+            return true;
         // A key the focus widget ignores travels up to its parents, the form included; handle
         // it only once, at the focus widget (at the form when nothing inside has the focus).
         const QWidget *focus = QApplication::focusWidget();
         if (watched != focus && (watched != this || (focus && focus->window() == this)))
             break;
-        if (popupShortCut(widget, static_cast<QKeyEvent *>(event)))
-            return true;
         if (!m_keyPreview && !m_bindings.contains(watched))
             break;
         return handleKey(watched, static_cast<QKeyEvent *>(event));
@@ -311,8 +307,8 @@ bool TForm::eventFilter(QObject *watched, QEvent *event)
     case QEvent::FocusIn:
         if (m_bindings.contains(watched)) {
             m_entered.insert(watched);
-            if (!hasEnterSignal(watched))
-                fireEvent(watched, QStringLiteral("OnEnter"));
+            if (!announcesFocus(watched))
+                fireEvent(watched, Event::OnEnter);
         }
         break;
     case QEvent::FocusOut: {
@@ -321,39 +317,23 @@ bool TForm::eventFilter(QObject *watched, QEvent *event)
         // A control that never got the focus (a numeric edit refused to let it go) has not
         // been entered, so it is not left either.
         if (m_bindings.contains(watched) && reason != Qt::ActiveWindowFocusReason &&
-            reason != Qt::PopupFocusReason && m_entered.remove(watched) && !hasExitSignal(watched))
-            fireEvent(watched, QStringLiteral("OnExit"));
+            reason != Qt::PopupFocusReason && m_entered.remove(watched) && !announcesFocus(watched))
+            fireEvent(watched, Event::OnExit);
         break;
     }
     case QEvent::MouseButtonRelease:
-        if (binding(watched, QStringLiteral("OnClick")) &&
-            !qobject_cast<QAbstractButton *>(watched) && !hasClickSignal(watched))
-            fireEvent(watched, QStringLiteral("OnClick"));
+        if (binding(watched, Event::OnClick) && !qobject_cast<QAbstractButton *>(watched) &&
+            !announcesClick(watched))
+            fireEvent(watched, Event::OnClick);
         break;
     case QEvent::MouseButtonDblClick:
-        if (binding(watched, QStringLiteral("OnDblClick")) &&
-            !qobject_cast<QAbstractItemView *>(watched))
-            fireEvent(watched, QStringLiteral("OnDblClick"));
+        if (binding(watched, Event::OnDblClick) && !qobject_cast<QAbstractItemView *>(watched))
+            fireEvent(watched, Event::OnDblClick);
         break;
     default:
         break;
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void TForm::relayEnter()
-{
-    fireEvent(sender(), QStringLiteral("OnEnter"));
-}
-
-void TForm::relayExit()
-{
-    fireEvent(sender(), QStringLiteral("OnExit"));
-}
-
-void TForm::relayClick()
-{
-    fireEvent(sender(), QStringLiteral("OnClick"));
 }
 
 void TForm::showEvent(QShowEvent *event)
@@ -362,12 +342,12 @@ void TForm::showEvent(QShowEvent *event)
     if (m_keyPreview || !m_popupMenus.isEmpty())
         watchDescendants();
     if (!event->spontaneous())
-        fireEvent(this, QStringLiteral("OnShow"));
+        fireEvent(this, Event::OnShow);
 }
 
 void TForm::closeEvent(QCloseEvent *event)
 {
-    fireEvent(this, QStringLiteral("OnClose"));
+    fireEvent(this, Event::OnClose);
     QDialog::closeEvent(event);
 }
 

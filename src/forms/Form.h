@@ -21,6 +21,21 @@ public:
     // key: for OnKeyDown a Qt::Key code, for OnKeyPress the character; set it to 0 to swallow it.
     using KeyEvent = std::function<void(QObject *sender, int &key, Qt::KeyboardModifiers shift)>;
 
+    // The events a form binds; OnCreate, OnShow, OnClose and OnDestroy belong to the form itself.
+    enum class Event {
+        OnClick,
+        OnDblClick,
+        OnChange,
+        OnEnter,
+        OnExit,
+        OnKeyDown,
+        OnKeyPress,
+        OnCreate,
+        OnShow,
+        OnClose,
+        OnDestroy,
+    };
+
     struct Binding
     {
         QString handlerName;
@@ -31,20 +46,17 @@ public:
     explicit TForm(QWidget *owner = nullptr);
     ~TForm() override;
 
-    // Events: OnClick, OnDblClick, OnChange, OnEnter, OnExit, OnKeyDown, OnKeyPress; on the form
-    // itself also OnCreate, OnShow, OnClose, OnDestroy. Binding again replaces the handler.
-    void bindEvent(QObject *control, const QString &event, const QString &handlerName,
-                   NotifyEvent handler);
-    void bindKeyEvent(QObject *control, const QString &event, const QString &handlerName,
-                      KeyEvent handler);
-    void unbindEvent(QObject *control, const QString &event);
+    // Binding again replaces the handler; key handlers go to OnKeyDown and OnKeyPress.
+    void bindEvent(QObject *control, Event event, const QString &handlerName, NotifyEvent handler);
+    void bindKeyEvent(QObject *control, Event event, const QString &handlerName, KeyEvent handler);
+    void unbindEvent(QObject *control, Event event);
     // The current binding, or nullptr.
-    const Binding *binding(QObject *control, const QString &event) const;
+    const Binding *binding(QObject *control, Event event) const;
 
     // Raises an event as the control would, through the application's exception hook.
-    void fireEvent(QObject *control, const QString &event);
+    void fireEvent(QObject *control, Event event);
     // Returns the key as left by the handlers (0 when swallowed).
-    int fireKeyEvent(QObject *control, const QString &event, int key, Qt::KeyboardModifiers shift);
+    int fireKeyEvent(QObject *control, Event event, int key, Qt::KeyboardModifiers shift);
 
     // With key preview the form's own OnKeyDown / OnKeyPress see every key before the control.
     bool keyPreview() const { return m_keyPreview; }
@@ -90,19 +102,14 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
-private slots:
-    void relayEnter();
-    void relayExit();
-    void relayClick();
-
 private:
-    void connectSource(QObject *control, const QString &event);
+    void connectSource(QObject *control, Event event);
     void watchDescendants();
     bool handleKey(QObject *target, QKeyEvent *event);
     bool popupShortCut(QWidget *target, const QKeyEvent *event);
 
-    QHash<QObject *, QHash<QString, Binding>> m_bindings;
-    QHash<QObject *, QStringList> m_connected;
+    QHash<QObject *, QHash<Event, Binding>> m_bindings;
+    QHash<QObject *, QSet<Event>> m_connected;
     QSet<QObject *> m_entered; // bound controls that got the focus and have not lost it
     QHash<QWidget *, QMenu *> m_popupMenus;
     bool m_keyPreview = false;

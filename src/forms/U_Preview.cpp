@@ -199,37 +199,36 @@ TF_Preview::TF_Preview(QWidget *owner) : TForm(owner)
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { PopupMenu1->popup(mapToGlobal(at)); });
 
-    bindEvent(this, QStringLiteral("OnShow"), QStringLiteral("FormShow"),
-              [this](QObject *s) { FormShow(s); });
-    bindEvent(B_Sair, QStringLiteral("OnClick"), QStringLiteral("B_SairClick"),
+    bindEvent(this, Event::OnShow, QStringLiteral("FormShow"), [this](QObject *s) { FormShow(s); });
+    bindEvent(B_Sair, Event::OnClick, QStringLiteral("B_SairClick"),
               [this](QObject *s) { B_SairClick(s); });
-    bindEvent(B_Imprime, QStringLiteral("OnClick"), QStringLiteral("B_ImprimeClick"),
+    bindEvent(B_Imprime, Event::OnClick, QStringLiteral("B_ImprimeClick"),
               [this](QObject *s) { B_ImprimeClick(s); });
-    bindEvent(SpeedButton3, QStringLiteral("OnClick"), QStringLiteral("SpeedButton3Click"),
+    bindEvent(SpeedButton3, Event::OnClick, QStringLiteral("SpeedButton3Click"),
               [this](QObject *) { ppViewer1->firstPage(); });
-    bindEvent(SpeedButton4, QStringLiteral("OnClick"), QStringLiteral("SpeedButton4Click"),
+    bindEvent(SpeedButton4, Event::OnClick, QStringLiteral("SpeedButton4Click"),
               [this](QObject *) { ppViewer1->priorPage(); });
-    bindEvent(SpeedButton5, QStringLiteral("OnClick"), QStringLiteral("SpeedButton5Click"),
+    bindEvent(SpeedButton5, Event::OnClick, QStringLiteral("SpeedButton5Click"),
               [this](QObject *) { ppViewer1->nextPage(); });
-    bindEvent(SpeedButton6, QStringLiteral("OnClick"), QStringLiteral("SpeedButton6Click"),
+    bindEvent(SpeedButton6, Event::OnClick, QStringLiteral("SpeedButton6Click"),
               [this](QObject *) { ppViewer1->lastPage(); });
-    bindEvent(NumEdit1, QStringLiteral("OnEnter"), QStringLiteral("NumEdit1Enter"),
+    bindEvent(NumEdit1, Event::OnEnter, QStringLiteral("NumEdit1Enter"),
               [this](QObject *s) { NumEdit1Enter(s); });
-    bindEvent(NumEdit1, QStringLiteral("OnExit"), QStringLiteral("NumEdit1Exit"),
+    bindEvent(NumEdit1, Event::OnExit, QStringLiteral("NumEdit1Exit"),
               [this](QObject *s) { NumEdit1Exit(s); });
-    bindKeyEvent(NumEdit1, QStringLiteral("OnKeyDown"), QStringLiteral("NumEdit1KeyDown"),
+    bindKeyEvent(NumEdit1, Event::OnKeyDown, QStringLiteral("NumEdit1KeyDown"),
                  [this](QObject *s, int &key, Qt::KeyboardModifiers shift) {
                      NumEdit1KeyDown(s, key, shift);
                  });
-    bindEvent(AdrockComboBox1, QStringLiteral("OnChange"), QStringLiteral("AdrockComboBox1Change"),
+    bindEvent(AdrockComboBox1, Event::OnChange, QStringLiteral("AdrockComboBox1Change"),
               [this](QObject *s) { AdrockComboBox1Change(s); });
-    bindEvent(Imprime1, QStringLiteral("OnClick"), QStringLiteral("Imprime1Click"),
+    bindEvent(Imprime1, Event::OnClick, QStringLiteral("Imprime1Click"),
               [this](QObject *) { B_Imprime->click(); });
-    bindEvent(Irparapgina1, QStringLiteral("OnClick"), QStringLiteral("Irparapgina1Click"),
+    bindEvent(Irparapgina1, Event::OnClick, QStringLiteral("Irparapgina1Click"),
               [this](QObject *) { NumEdit1->setFocus(); });
-    bindEvent(Zoom1, QStringLiteral("OnClick"), QStringLiteral("Zoom1Click"),
+    bindEvent(Zoom1, Event::OnClick, QStringLiteral("Zoom1Click"),
               [this](QObject *) { AdrockComboBox1->setFocus(); });
-    bindEvent(Sair1, QStringLiteral("OnClick"), QStringLiteral("Sair1Click"),
+    bindEvent(Sair1, Event::OnClick, QStringLiteral("Sair1Click"),
               [this](QObject *) { B_Sair->click(); });
 
     // The viewer's signals are its page-change and status-change events.
@@ -500,7 +499,7 @@ void TF_Preview::buildFindAndBackground(QVBoxLayout *layout)
 {
     FindBox1 = new FindBox(this, ppViewer1);
     layout->insertWidget(layout->indexOf(ppViewer1) + 1, FindBox1);
-    bindEvent(B_Localiza, QStringLiteral("OnClick"), QStringLiteral("B_LocalizaClick"),
+    bindEvent(B_Localiza, Event::OnClick, QStringLiteral("B_LocalizaClick"),
               [this](QObject *) { FindBox1->open(); });
 
     Background = new report::BackgroundLayout(this);

@@ -60,15 +60,14 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget *owner) : TF_Consult_Form5(ow
     SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
     SaveDialog1->setDefaultSuffix(QStringLiteral("xlsx"));
 
-    bindEvent(this, QStringLiteral("OnCreate"), QStringLiteral("FormCreate"),
+    bindEvent(this, Event::OnCreate, QStringLiteral("FormCreate"),
               [this](QObject *s) { FormCreate(s); });
-    bindEvent(this, QStringLiteral("OnShow"), QStringLiteral("FormShow"),
-              [this](QObject *s) { FormShow(s); });
-    bindEvent(this, QStringLiteral("OnDestroy"), QStringLiteral("FormDestroy"),
+    bindEvent(this, Event::OnShow, QStringLiteral("FormShow"), [this](QObject *s) { FormShow(s); });
+    bindEvent(this, Event::OnDestroy, QStringLiteral("FormDestroy"),
               [this](QObject *s) { FormDestroy(s); });
-    bindEvent(b_arquivo, QStringLiteral("OnClick"), QStringLiteral("b_arquivoClick"),
+    bindEvent(b_arquivo, Event::OnClick, QStringLiteral("b_arquivoClick"),
               [this](QObject *s) { b_arquivoClick(s); });
-    bindEvent(B_Localiza, QStringLiteral("OnClick"), QStringLiteral("B_LocalizaClick"),
+    bindEvent(B_Localiza, Event::OnClick, QStringLiteral("B_LocalizaClick"),
               [this](QObject *s) { B_LocalizaClick(s); });
 }
 

@@ -1,16 +1,16 @@
 #include "PluginLibrary.h"
 
-#include "U_Datamodule_Library.h"
-#include "U_QUELA.h"
 #include "base/LanguageDispatch.h"
 #include "base/Platform.h"
 #include "db/sqlite/AdoptedHandle.h"
-#include "errors/U_Erro.h"
 #include "forms/AppExceptions.h"
 #include "forms/Dialogs.h"
 #include "forms/GuardedApplication.h"
 #include "reports/inventory_summary/BatchSummary.h"
 #include "reports/inventory_summary/U_RSumarioInventarioFisico.h"
+#include "session/U_Datamodule_Library.h"
+#include "session/U_QUELA.h"
+#include "session/errors/U_Erro.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -35,7 +35,7 @@ bool processExiting = false;
 
 QDateTime localNow()
 {
-    const PluginContext *running = runningContext();
+    const session::PluginContext *running = session::runningContext();
     return running && running->localClock ? running->localClock() : QDateTime::currentDateTime();
 }
 
@@ -99,15 +99,15 @@ bool started = false;
 
 void startIfNeeded()
 {
-    if (!started || (!runningContext() && db::sqlite::codeKeptLoaded()))
+    if (!started || (!session::runningContext() && db::sqlite::codeKeptLoaded()))
         startUp();
 }
 
-TDataModule_Library &dataModule()
+session::TDataModule_Library &dataModule()
 {
-    if (!DataModule_Library)
+    if (!session::DataModule_Library)
         throw std::runtime_error("A biblioteca não foi iniciada ou já foi finalizada.");
-    return *DataModule_Library;
+    return *session::DataModule_Library;
 }
 
 QStringList parameterLines(QString text)
@@ -151,7 +151,7 @@ void LibraryApplication::finalize()
 void LibraryApplication::startContext()
 {
     endContext();
-    m_context = std::make_unique<PluginContext>();
+    m_context = std::make_unique<session::PluginContext>();
     m_context->createStartUpObjects();
 }
 
@@ -212,10 +212,10 @@ void startUp()
 void DBSync(void *handle)
 {
     startIfNeeded();
-    TDataModule_Library &module = dataModule();
+    session::TDataModule_Library &module = dataModule();
 
     // Every error that escapes a plug-in window goes to the translator from now on.
-    context().seams.exceptionHandler = [](const std::exception_ptr &error) {
+    session::context().seams.exceptionHandler = [](const std::exception_ptr &error) {
         if (errors::F_Erro)
             errors::F_Erro->Translate(nullptr, error);
         else
@@ -256,7 +256,7 @@ void ExibeSumarioInventarioFisico(TF_RSumarioInventarioFisico *form, bool modal)
 {
     // Freed unless shown without waiting; a window that cannot be shown does not linger.
     std::unique_ptr<TF_RSumarioInventarioFisico> owned(form);
-    const QDateTime server = DataHoraServidor();
+    const QDateTime server = session::DataHoraServidor();
     const QDateTime local = localNow();
     if (!modal) {
         owned.release()->show();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PluginContext.h"
+#include "session/PluginContext.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -45,7 +45,7 @@ private:
     void prune();
 
     QApplication *m_app = nullptr;
-    std::unique_ptr<PluginContext> m_context;
+    std::unique_ptr<session::PluginContext> m_context;
     std::vector<QPointer<QObject>> m_owned;
 };
 

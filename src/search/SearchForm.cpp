@@ -9,7 +9,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
@@ -70,6 +69,8 @@ void SearchForm::okCancelButtons(QWidget *toolBar, QToolButton *&ok, QToolButton
                         style()->standardIcon(QStyle::SP_DialogCancelButton));
     siLang->addCaption(cancel, {QStringLiteral("&Cancela"), QStringLiteral("&Cancelar"),
                                 QStringLiteral("&Cancel")});
+    m_ok = ok;
+    m_cancela = cancel;
 }
 
 QMenu *SearchForm::listMenu(const QString &searchCaption, QAction *&search, QAction *&ok,
@@ -175,28 +176,38 @@ CaseRule SearchForm::caseRule(const WordPanel &panel)
     return CaseRule::Identico;
 }
 
-void SearchForm::attachMenu(QWidget *control, QWidget *area, QMenu *menu)
-{
-    m_popupMenus.insert(control, menu);
-    control->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(control, &QWidget::customContextMenuRequested, menu,
-            [area, menu](const QPoint &pos) { menu->popup(area->mapToGlobal(pos)); });
-}
-
-void SearchForm::watchKeys()
-{
-    installEventFilter(this);
-    for (QWidget *w : findChildren<QWidget *>())
-        w->installEventFilter(this);
-}
-
 void SearchForm::clickControl(QObject *control)
 {
-    const Binding *b = binding(control, QStringLiteral("OnClick"));
+    const Binding *b = binding(control, Event::OnClick);
     if (!b || !b->notify)
         return;
     const NotifyEvent handler = b->notify;
     handler(control);
+}
+
+void SearchForm::closeAccepted()
+{
+    done(QDialog::Accepted);
+}
+
+void SearchForm::closeRejected()
+{
+    done(QDialog::Rejected);
+}
+
+void SearchForm::clickOk()
+{
+    clickControl(m_ok);
+}
+
+void SearchForm::clickCancela()
+{
+    clickControl(m_cancela);
+}
+
+void SearchForm::pick(QComboBox *list, int position)
+{
+    list->setCurrentIndex(position >= 1 && position <= list->count() ? position - 1 : -1);
 }
 
 QVariant SearchForm::chosenValue(const forms::DataGrid *grid, int resultField)
@@ -223,41 +234,6 @@ void openList(db::Query &query, forms::DataGrid *grid)
         throw;
     }
     grid->refresh();
-}
-
-bool SearchForm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto *widget = qobject_cast<QWidget *>(watched);
-        if (widget && widget->window() == this) {
-            const auto *key = static_cast<QKeyEvent *>(event);
-            if (popupShortCut(widget, key->key(), key->modifiers()))
-                return true;
-        }
-    }
-    return TForm::eventFilter(watched, event);
-}
-
-// The menus' shortcuts, looked up from the control that got the key outwards to the form; an
-// enabled item with that shortcut is clicked and the key goes no further.
-bool SearchForm::popupShortCut(QWidget *target, int key, Qt::KeyboardModifiers modifiers)
-{
-    if (key == Qt::Key_Enter)
-        key = Qt::Key_Return;
-    const QKeySequence pressed(QKeyCombination(modifiers & ~Qt::KeypadModifier, Qt::Key(key)));
-    for (QWidget *w = target; w; w = w == this ? nullptr : w->parentWidget()) {
-        QMenu *menu = m_popupMenus.value(w);
-        if (!menu)
-            continue;
-        const QList<QAction *> items = menu->actions();
-        for (QAction *item : items) {
-            if (!item->isSeparator() && item->isEnabled() && item->shortcut() == pressed) {
-                item->trigger();
-                return true;
-            }
-        }
-    }
-    return false;
 }
 
 } // namespace search

@@ -3,7 +3,6 @@
 #include "SearchStatement.h"
 #include "forms/Form.h"
 
-#include <QHash>
 #include <QVariant>
 
 class QAction;
@@ -79,25 +78,26 @@ protected:
     // The dialog's texts in every language; the dialogs add theirs.
     base::WindowTranslation *siLang = nullptr;
 
-    // The menu pops up over area on a right click on control; its shortcuts work while the
-    // focus is in control or inside it. Call watchKeys() once every control exists.
-    void attachMenu(QWidget *control, QWidget *area, QMenu *menu);
-    void watchKeys();
-
     // A click in code runs the control's OnClick handler even when the control is disabled, and
     // lets its errors and aborts travel on to whoever started the action.
     void clickControl(QObject *control);
+
+    // What every dialog's OK and Cancela do, and what its double click and its menu's OK1 and
+    // Cancela1 do: click those buttons in code.
+    void closeAccepted();
+    void closeRejected();
+    void clickOk();
+    void clickCancela();
+    // Selects item `position` (1-based) of a list; none when the list has no such item.
+    static void pick(QComboBox *list, int position);
 
     // Column resultField (1-based, over all fields) of the grid's current row; null without
     // one. A number outside the statement's columns is the caller's fault and raises.
     static QVariant chosenValue(const forms::DataGrid *grid, int resultField);
 
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
-    bool popupShortCut(QWidget *target, int key, Qt::KeyboardModifiers modifiers);
-
-    QHash<QWidget *, QMenu *> m_popupMenus;
+    QToolButton *m_ok = nullptr;
+    QToolButton *m_cancela = nullptr;
 };
 
 // Opens the query and lets the grid read it; a rejected statement leaves an empty list.

@@ -132,30 +132,28 @@ void TF_PesquisaGlobal::buildControls()
                      QStringLiteral("Considera el final del campo para ejecutar la búsqueda"),
                      QStringLiteral("Searches the end of the field")});
 
-    attachMenu(DBGrid1, DBGrid1->viewport(), PopupMenu1);
-    attachMenu(Panel1, Panel1, PopupMenu2);
-    watchKeys();
+    setPopupMenu(DBGrid1, PopupMenu1);
+    setPopupMenu(Panel1, PopupMenu2);
 }
 
 void TF_PesquisaGlobal::bindHandlers()
 {
-    const QString onClick = QStringLiteral("OnClick");
-    bindEvent(B_OK, onClick, QStringLiteral("B_OKClick"), [this](QObject *s) { B_OKClick(s); });
-    bindEvent(B_Cancela, onClick, QStringLiteral("B_CancelaClick"),
+    bindEvent(B_OK, Event::OnClick, QStringLiteral("B_OKClick"),
+              [this](QObject *s) { B_OKClick(s); });
+    bindEvent(B_Cancela, Event::OnClick, QStringLiteral("B_CancelaClick"),
               [this](QObject *s) { B_CancelaClick(s); });
-    bindEvent(B_Pesquisa, onClick, QStringLiteral("B_PesquisaClick"),
+    bindEvent(B_Pesquisa, Event::OnClick, QStringLiteral("B_PesquisaClick"),
               [this](QObject *s) { B_PesquisaClick(s); });
-    bindEvent(DBGrid1, QStringLiteral("OnDblClick"), QStringLiteral("DBGrid1DblClick"),
+    bindEvent(DBGrid1, Event::OnDblClick, QStringLiteral("DBGrid1DblClick"),
               [this](QObject *s) { DBGrid1DblClick(s); });
-    bindEvent(OK1, onClick, QStringLiteral("OK1Click"), [this](QObject *s) { OK1Click(s); });
-    bindEvent(Cancela1, onClick, QStringLiteral("Cancela1Click"),
+    bindEvent(OK1, Event::OnClick, QStringLiteral("OK1Click"), [this](QObject *s) { OK1Click(s); });
+    bindEvent(Cancela1, Event::OnClick, QStringLiteral("Cancela1Click"),
               [this](QObject *s) { Cancela1Click(s); });
-    bindEvent(Pesquisar1, onClick, QStringLiteral("Pesquisar1Click"),
+    bindEvent(Pesquisar1, Event::OnClick, QStringLiteral("Pesquisar1Click"),
               [this](QObject *s) { Pesquisar1Click(s); });
-    bindEvent(Pesquisar2, onClick, QStringLiteral("Pesquisar2Click"),
+    bindEvent(Pesquisar2, Event::OnClick, QStringLiteral("Pesquisar2Click"),
               [this](QObject *s) { Pesquisar2Click(s); });
-    bindEvent(this, QStringLiteral("OnShow"), QStringLiteral("FormShow"),
-              [this](QObject *s) { FormShow(s); });
+    bindEvent(this, Event::OnShow, QStringLiteral("FormShow"), [this](QObject *s) { FormShow(s); });
     connect(DBGrid1, &forms::DataGrid::titleClicked, this, [this](const QString &column) {
         forms::runGuarded([&] { DBGrid1TitleClick(column); });
     });
@@ -222,27 +220,27 @@ void TF_PesquisaGlobal::B_PesquisaClick(QObject *)
 
 void TF_PesquisaGlobal::B_OKClick(QObject *)
 {
-    done(QDialog::Accepted);
+    closeAccepted();
 }
 
 void TF_PesquisaGlobal::B_CancelaClick(QObject *)
 {
-    done(QDialog::Rejected);
+    closeRejected();
 }
 
 void TF_PesquisaGlobal::DBGrid1DblClick(QObject *)
 {
-    clickControl(B_OK);
+    clickOk();
 }
 
 void TF_PesquisaGlobal::OK1Click(QObject *)
 {
-    clickControl(B_OK);
+    clickOk();
 }
 
 void TF_PesquisaGlobal::Cancela1Click(QObject *)
 {
-    clickControl(B_Cancela);
+    clickCancela();
 }
 
 void TF_PesquisaGlobal::Pesquisar1Click(QObject *)

@@ -87,39 +87,37 @@ void TF_PesquisaGlobal2::buildControls()
     siLang->addCaption(B_Pesquisa, searchTexts(B_Pesquisa->text()));
 
     // Enter anywhere in the search panel searches; elsewhere it confirms.
-    attachMenu(this, this, PopupMenu1);
-    attachMenu(DBGrid1, DBGrid1->viewport(), PopupMenu1);
-    attachMenu(Panel1, Panel1, PopupMenu2);
-    watchKeys();
+    setPopupMenu(this, PopupMenu1);
+    setPopupMenu(DBGrid1, PopupMenu1);
+    setPopupMenu(Panel1, PopupMenu2);
 }
 
 void TF_PesquisaGlobal2::bindHandlers()
 {
-    const QString onClick = QStringLiteral("OnClick");
-    bindEvent(B_OK, onClick, QStringLiteral("B_OKClick"), [this](QObject *s) { B_OKClick(s); });
-    bindEvent(B_Cancela, onClick, QStringLiteral("B_CancelaClick"),
+    bindEvent(B_OK, Event::OnClick, QStringLiteral("B_OKClick"),
+              [this](QObject *s) { B_OKClick(s); });
+    bindEvent(B_Cancela, Event::OnClick, QStringLiteral("B_CancelaClick"),
               [this](QObject *s) { B_CancelaClick(s); });
-    bindEvent(B_Pesquisa, onClick, QStringLiteral("B_PesquisaClick"),
+    bindEvent(B_Pesquisa, Event::OnClick, QStringLiteral("B_PesquisaClick"),
               [this](QObject *s) { B_PesquisaClick(s); });
-    bindEvent(DBGrid1, QStringLiteral("OnDblClick"), QStringLiteral("DBGrid1DblClick"),
+    bindEvent(DBGrid1, Event::OnDblClick, QStringLiteral("DBGrid1DblClick"),
               [this](QObject *s) { DBGrid1DblClick(s); });
-    bindKeyEvent(DBGrid1, QStringLiteral("OnKeyDown"), QStringLiteral("DBGrid1KeyDown"),
+    bindKeyEvent(DBGrid1, Event::OnKeyDown, QStringLiteral("DBGrid1KeyDown"),
                  [this](QObject *s, int &key, Qt::KeyboardModifiers shift) {
                      DBGrid1KeyDown(s, key, shift);
                  });
-    bindEvent(OK1, onClick, QStringLiteral("OK1Click"), [this](QObject *s) { OK1Click(s); });
-    bindEvent(Cancela1, onClick, QStringLiteral("Cancela1Click"),
+    bindEvent(OK1, Event::OnClick, QStringLiteral("OK1Click"), [this](QObject *s) { OK1Click(s); });
+    bindEvent(Cancela1, Event::OnClick, QStringLiteral("Cancela1Click"),
               [this](QObject *s) { Cancela1Click(s); });
-    bindEvent(Pesquisar1, onClick, QStringLiteral("Pesquisar1Click"),
+    bindEvent(Pesquisar1, Event::OnClick, QStringLiteral("Pesquisar1Click"),
               [this](QObject *s) { Pesquisar1Click(s); });
-    bindEvent(Localizar1, onClick, QStringLiteral("Localizar1Click"),
+    bindEvent(Localizar1, Event::OnClick, QStringLiteral("Localizar1Click"),
               [this](QObject *s) { Localizar1Click(s); });
-    bindKeyEvent(Word_Search, QStringLiteral("OnKeyDown"), QStringLiteral("Word_SearchKeyDown"),
+    bindKeyEvent(Word_Search, Event::OnKeyDown, QStringLiteral("Word_SearchKeyDown"),
                  [this](QObject *s, int &key, Qt::KeyboardModifiers shift) {
                      Word_SearchKeyDown(s, key, shift);
                  });
-    bindEvent(this, QStringLiteral("OnShow"), QStringLiteral("FormShow"),
-              [this](QObject *s) { FormShow(s); });
+    bindEvent(this, Event::OnShow, QStringLiteral("FormShow"), [this](QObject *s) { FormShow(s); });
     connect(DBGrid1, &forms::DataGrid::titleClicked, this, [this](const QString &column) {
         forms::runGuarded([&] { DBGrid1TitleClick(column); });
     });
@@ -144,9 +142,6 @@ QVariant TF_PesquisaGlobal2::Open(const QString &SQL, const OpenArgs &args)
     if (panel) {
         ComboBox1->clear();
         ComboBox1->addItems(Query.fieldNames());
-        const auto pick = [](QComboBox *list, int position) {
-            list->setCurrentIndex(position >= 1 && position <= list->count() ? position - 1 : -1);
-        };
         pick(ComboBox1, DefaultField);
         pick(ComboBox2, DefaultOperator);
     }
@@ -187,33 +182,33 @@ void TF_PesquisaGlobal2::FormShow(QObject *)
 
 void TF_PesquisaGlobal2::B_OKClick(QObject *)
 {
-    done(QDialog::Accepted);
+    closeAccepted();
 }
 
 void TF_PesquisaGlobal2::B_CancelaClick(QObject *)
 {
-    done(QDialog::Rejected);
+    closeRejected();
 }
 
 void TF_PesquisaGlobal2::DBGrid1DblClick(QObject *)
 {
-    clickControl(B_OK);
+    clickOk();
 }
 
 void TF_PesquisaGlobal2::OK1Click(QObject *)
 {
-    clickControl(B_OK);
+    clickOk();
 }
 
 void TF_PesquisaGlobal2::DBGrid1KeyDown(QObject *, int &Key, Qt::KeyboardModifiers)
 {
     if (Key == Qt::Key_Return || Key == Qt::Key_Enter)
-        clickControl(B_OK);
+        clickOk();
 }
 
 void TF_PesquisaGlobal2::Cancela1Click(QObject *)
 {
-    clickControl(B_Cancela);
+    clickCancela();
 }
 
 void TF_PesquisaGlobal2::Pesquisar1Click(QObject *)

@@ -84,37 +84,35 @@ void TF_PesquisaGlobal5::buildControls()
     siLang->addCaption(Localizar1, searchTexts(Localizar1->text()));
 
     // Controls without a menu of their own pass a right click on to the form's.
-    attachMenu(this, this, PopupMenu1);
-    attachMenu(DBGrid1, DBGrid1->viewport(), PopupMenu1);
-    attachMenu(Word_Search, Word_Search, PopupMenu2);
-    watchKeys();
+    setPopupMenu(this, PopupMenu1);
+    setPopupMenu(DBGrid1, PopupMenu1);
+    setPopupMenu(Word_Search, PopupMenu2);
 }
 
 void TF_PesquisaGlobal5::bindHandlers()
 {
-    const QString onClick = QStringLiteral("OnClick");
-    bindEvent(B_OK, onClick, QStringLiteral("B_OKClick"), [this](QObject *s) { B_OKClick(s); });
-    bindEvent(B_Cancela, onClick, QStringLiteral("B_CancelaClick"),
+    bindEvent(B_OK, Event::OnClick, QStringLiteral("B_OKClick"),
+              [this](QObject *s) { B_OKClick(s); });
+    bindEvent(B_Cancela, Event::OnClick, QStringLiteral("B_CancelaClick"),
               [this](QObject *s) { B_CancelaClick(s); });
-    bindEvent(B_Localiza, onClick, QStringLiteral("B_LocalizaClick"),
+    bindEvent(B_Localiza, Event::OnClick, QStringLiteral("B_LocalizaClick"),
               [this](QObject *s) { B_LocalizaClick(s); });
-    bindEvent(DBGrid1, QStringLiteral("OnDblClick"), QStringLiteral("DBGrid1DblClick"),
+    bindEvent(DBGrid1, Event::OnDblClick, QStringLiteral("DBGrid1DblClick"),
               [this](QObject *s) { DBGrid1DblClick(s); });
-    bindEvent(OK1, onClick, QStringLiteral("OK1Click"), [this](QObject *s) { OK1Click(s); });
-    bindEvent(Cancela1, onClick, QStringLiteral("Cancela1Click"),
+    bindEvent(OK1, Event::OnClick, QStringLiteral("OK1Click"), [this](QObject *s) { OK1Click(s); });
+    bindEvent(Cancela1, Event::OnClick, QStringLiteral("Cancela1Click"),
               [this](QObject *s) { Cancela1Click(s); });
-    bindEvent(Pesquisar1, onClick, QStringLiteral("Pesquisar1Click"),
+    bindEvent(Pesquisar1, Event::OnClick, QStringLiteral("Pesquisar1Click"),
               [this](QObject *s) { Pesquisar1Click(s); });
-    bindEvent(Localizar1, onClick, QStringLiteral("Localizar1Click"),
+    bindEvent(Localizar1, Event::OnClick, QStringLiteral("Localizar1Click"),
               [this](QObject *s) { Localizar1Click(s); });
-    bindKeyEvent(Word_Search, QStringLiteral("OnKeyDown"), QStringLiteral("Word_SearchKeyDown"),
+    bindKeyEvent(Word_Search, Event::OnKeyDown, QStringLiteral("Word_SearchKeyDown"),
                  [this](QObject *s, int &key, Qt::KeyboardModifiers shift) {
                      Word_SearchKeyDown(s, key, shift);
                  });
-    bindEvent(Word_Search, QStringLiteral("OnChange"), QStringLiteral("Word_SearchChange"),
+    bindEvent(Word_Search, Event::OnChange, QStringLiteral("Word_SearchChange"),
               [this](QObject *s) { Word_SearchChange(s); });
-    bindEvent(this, QStringLiteral("OnShow"), QStringLiteral("FormShow"),
-              [this](QObject *s) { FormShow(s); });
+    bindEvent(this, Event::OnShow, QStringLiteral("FormShow"), [this](QObject *s) { FormShow(s); });
     connect(DBGrid1, &forms::DataGrid::titleClicked, this, [this](const QString &column) {
         forms::runGuarded([&] { DBGrid1TitleClick(column); });
     });
@@ -186,27 +184,27 @@ void TF_PesquisaGlobal5::openQuery()
 
 void TF_PesquisaGlobal5::B_OKClick(QObject *)
 {
-    done(QDialog::Accepted);
+    closeAccepted();
 }
 
 void TF_PesquisaGlobal5::B_CancelaClick(QObject *)
 {
-    done(QDialog::Rejected);
+    closeRejected();
 }
 
 void TF_PesquisaGlobal5::DBGrid1DblClick(QObject *)
 {
-    clickControl(B_OK);
+    clickOk();
 }
 
 void TF_PesquisaGlobal5::OK1Click(QObject *)
 {
-    clickControl(B_OK);
+    clickOk();
 }
 
 void TF_PesquisaGlobal5::Cancela1Click(QObject *)
 {
-    clickControl(B_Cancela);
+    clickCancela();
 }
 
 void TF_PesquisaGlobal5::Pesquisar1Click(QObject *)
@@ -246,7 +244,7 @@ void TF_PesquisaGlobal5::B_LocalizaClick(QObject *)
         DBGrid1->setCurrentIndex(DataSource1->index(0, 0));
         forms::Abort();
     }
-    clickControl(B_OK);
+    clickOk();
 }
 
 void TF_PesquisaGlobal5::DBGrid1TitleClick(const QString &Column)

@@ -173,18 +173,16 @@ void TF_PesquisaGlobal5Report::buildControls()
                     {QStringLiteral("Inverter Seleção"), QStringLiteral("Invertir Selección"),
                      QStringLiteral("Invert Selection")});
 
-    attachMenu(this, this, PopupMenu1);
-    attachMenu(cxGrid1, cxGrid1->viewport(), PopupMenu1);
-    attachMenu(Word_Search, Word_Search, PopupMenu2);
-    watchKeys();
+    setPopupMenu(this, PopupMenu1);
+    setPopupMenu(cxGrid1, PopupMenu1);
+    setPopupMenu(Word_Search, PopupMenu2);
 }
 
 void TF_PesquisaGlobal5Report::bindHandlers()
 {
-    const QString onClick = QStringLiteral("OnClick");
-    const auto click = [this, &onClick](QObject *control, const char *name,
-                                        void (TF_PesquisaGlobal5Report::*handler)(QObject *)) {
-        bindEvent(control, onClick, QLatin1String(name),
+    const auto click = [this](QObject *control, const char *name,
+                              void (TF_PesquisaGlobal5Report::*handler)(QObject *)) {
+        bindEvent(control, Event::OnClick, QLatin1String(name),
                   [this, handler](QObject *s) { (this->*handler)(s); });
     };
     click(B_OK, "B_OKClick", &TF_PesquisaGlobal5Report::B_OKClick);
@@ -202,18 +200,17 @@ void TF_PesquisaGlobal5Report::bindHandlers()
     click(Localizar1, "Localizar1Click", &TF_PesquisaGlobal5Report::Localizar1Click);
     click(OK1, "OK1Click", &TF_PesquisaGlobal5Report::OK1Click);
     click(Cancela1, "Cancela1Click", &TF_PesquisaGlobal5Report::Cancela1Click);
-    bindEvent(cxGrid1, QStringLiteral("OnDblClick"), QStringLiteral("cxGrid1DBTableView1DblClick"),
+    bindEvent(cxGrid1, Event::OnDblClick, QStringLiteral("cxGrid1DBTableView1DblClick"),
               [this](QObject *s) { cxGrid1DBTableView1DblClick(s); });
-    bindEvent(Word_Search, QStringLiteral("OnChange"), QStringLiteral("Word_SearchChange"),
+    bindEvent(Word_Search, Event::OnChange, QStringLiteral("Word_SearchChange"),
               [this](QObject *s) { Word_SearchChange(s); });
-    bindKeyEvent(Word_Search, QStringLiteral("OnKeyDown"), QStringLiteral("Word_SearchKeyDown"),
+    bindKeyEvent(Word_Search, Event::OnKeyDown, QStringLiteral("Word_SearchKeyDown"),
                  [this](QObject *s, int &key, Qt::KeyboardModifiers shift) {
                      Word_SearchKeyDown(s, key, shift);
                  });
-    bindEvent(this, QStringLiteral("OnCreate"), QStringLiteral("FormCreate"),
+    bindEvent(this, Event::OnCreate, QStringLiteral("FormCreate"),
               [this](QObject *s) { FormCreate(s); });
-    bindEvent(this, QStringLiteral("OnShow"), QStringLiteral("FormShow"),
-              [this](QObject *s) { FormShow(s); });
+    bindEvent(this, Event::OnShow, QStringLiteral("FormShow"), [this](QObject *s) { FormShow(s); });
     cxGrid1DBTableView1->customDrawCell = [this](forms::CellPaint &cell) {
         bool done = false;
         cxGrid1DBTableView1CustomDrawCell(cxGrid1DBTableView1, cell, done);
@@ -276,12 +273,8 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open()
             if (const int sel = lastNamed(entries, QStringLiteral("SEL")); sel >= 0)
                 ComboBox1->removeItem(sel);
         }
-        const auto pick = [](QComboBox *list, const QVariant &position) {
-            const int n = position.toInt();
-            list->setCurrentIndex(n >= 1 && n <= list->count() ? n - 1 : -1);
-        };
-        pick(ComboBox1, p.DefaultField);
-        pick(ComboBox2, p.DefaultOperator);
+        pick(ComboBox1, p.DefaultField.toInt());
+        pick(ComboBox2, p.DefaultOperator.toInt());
         Tag = 1;
 
         setResult(QDialog::Rejected);
@@ -386,12 +379,12 @@ void TF_PesquisaGlobal5Report::done(int r)
 
 void TF_PesquisaGlobal5Report::B_OKClick(QObject *)
 {
-    done(QDialog::Accepted);
+    closeAccepted();
 }
 
 void TF_PesquisaGlobal5Report::B_CancelaClick(QObject *)
 {
-    done(QDialog::Rejected);
+    closeRejected();
 }
 
 void TF_PesquisaGlobal5Report::B_LocalizaClick(QObject *)
@@ -432,7 +425,7 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick(QObject *)
         cxGrid1->setCurrentIndex(cxGrid1DBTableView1->index(0, 0));
         forms::Abort();
     }
-    clickControl(B_OK);
+    clickOk();
 }
 
 void TF_PesquisaGlobal5Report::chkAtivosClick(QObject *)
@@ -451,7 +444,7 @@ void TF_PesquisaGlobal5Report::cxGrid1DBTableView1DblClick(QObject *)
         return;
     if (parametrosPesquisa.utilizaMultiplasSelecao && cxGrid1->currentRow() >= 0)
         cxGrid1DBTableView1->setValue(cxGrid1->currentRow(), selField(), qlonglong(1));
-    clickControl(B_OK);
+    clickOk();
 }
 
 void TF_PesquisaGlobal5Report::cxGrid1DBTableView1CustomDrawCell(QObject *,
@@ -520,12 +513,12 @@ void TF_PesquisaGlobal5Report::Localizar1Click(QObject *)
 
 void TF_PesquisaGlobal5Report::OK1Click(QObject *)
 {
-    clickControl(B_OK);
+    clickOk();
 }
 
 void TF_PesquisaGlobal5Report::Cancela1Click(QObject *)
 {
-    clickControl(B_Cancela);
+    clickCancela();
 }
 
 } // namespace search

@@ -323,7 +323,7 @@ TEST_F(NumEditWidget, FormExitHandlerRunsOnlyAfterAPassingCheck)
     field->setMinValue(1);
     field->setMaxValue(10);
     int formExits = 0;
-    form.bindEvent(field, QStringLiteral("OnExit"), QStringLiteral("fieldExit"),
+    form.bindEvent(field, forms::TForm::Event::OnExit, QStringLiteral("fieldExit"),
                    [&](QObject *) { ++formExits; });
     form.show();
     form.activateWindow();

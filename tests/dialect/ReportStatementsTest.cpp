@@ -1,5 +1,5 @@
 #include "DialectDb.h"
-#include "reports/inventory_summary/ReportQueries.h"
+#include "summary/ReportQueries.h"
 
 #include "hostdb/HostSchema.h"
 

@@ -62,7 +62,7 @@ public:
         query.sql().add(QStringLiteral("SELECT ID, NOME FROM ITEM"));
         query.open();
         grid->refresh();
-        this->bindEvent(first, QStringLiteral("OnExit"), QStringLiteral("firstExit"),
+        this->bindEvent(first, forms::TForm::Event::OnExit, QStringLiteral("firstExit"),
                         [this](QObject *) {
                             ++exits;
                             if (failExit)
@@ -153,7 +153,7 @@ TYPED_TEST(BaseFormTest, EscClicksSairWhereverTheFocusIs)
 {
     auto &f = *this->form;
     int clicks = 0;
-    f.bindEvent(f.B_Sair, QStringLiteral("OnClick"), QStringLiteral("mySair"),
+    f.bindEvent(f.B_Sair, forms::TForm::Event::OnClick, QStringLiteral("mySair"),
                 [&](QObject *sender) {
                     EXPECT_EQ(sender, f.B_Sair);
                     ++clicks;
@@ -186,7 +186,7 @@ TEST_F(ConsultFormTest, LocalizarRunsTheFieldExitFirstAndItsFailureEndsTheClick)
 {
     auto &f = *form;
     int searches = 0;
-    f.bindEvent(f.B_Localiza, QStringLiteral("OnClick"), QStringLiteral("B_LocalizaClick"),
+    f.bindEvent(f.B_Localiza, forms::TForm::Event::OnClick, QStringLiteral("B_LocalizaClick"),
                 [&](QObject *sender) {
                     f.TF_Consult_Form5::B_LocalizaClick(sender);
                     ++searches;

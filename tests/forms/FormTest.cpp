@@ -18,11 +18,10 @@ public:
     {
         button = new QPushButton(QStringLiteral("Go"), this);
         button->setObjectName(QStringLiteral("B_Go"));
-        bindEvent(this, QStringLiteral("OnCreate"), QStringLiteral("FormCreate"),
-                  [this](QObject *) {
-                      const Binding *b = binding(button, QStringLiteral("OnClick"));
-                      capturedName = b ? b->handlerName : QString();
-                  });
+        bindEvent(this, Event::OnCreate, QStringLiteral("FormCreate"), [this](QObject *) {
+            const Binding *b = binding(button, Event::OnClick);
+            capturedName = b ? b->handlerName : QString();
+        });
     }
     QPushButton *button;
     QString capturedName;
@@ -35,18 +34,16 @@ public:
     {
         edit = new QLineEdit(this);
         other = new QLineEdit(this);
-        bindEvent(button, QStringLiteral("OnClick"), QStringLiteral("B_GoClick"),
-                  [this](QObject *sender) {
-                      ++clicks;
-                      lastSender = sender;
-                      if (failWith == 1)
-                          throw std::runtime_error("boom");
-                      if (failWith == 2)
-                          forms::Abort();
-                  });
-        bindEvent(edit, QStringLiteral("OnExit"), QStringLiteral("editExit"),
-                  [this](QObject *) { ++exits; });
-        bindKeyEvent(this, QStringLiteral("OnKeyPress"), QStringLiteral("FormKeyPress"),
+        bindEvent(button, Event::OnClick, QStringLiteral("B_GoClick"), [this](QObject *sender) {
+            ++clicks;
+            lastSender = sender;
+            if (failWith == 1)
+                throw std::runtime_error("boom");
+            if (failWith == 2)
+                forms::Abort();
+        });
+        bindEvent(edit, Event::OnExit, QStringLiteral("editExit"), [this](QObject *) { ++exits; });
+        bindKeyEvent(this, Event::OnKeyPress, QStringLiteral("FormKeyPress"),
                      [this](QObject *, int &key, Qt::KeyboardModifiers) {
                          if (key == '\r') {
                              ++enters;

@@ -30,9 +30,9 @@ public:
         place(table, 220, 80, 200, 60);
         last = new QLineEdit(this);
         place(last, 8, 150, 100, 21);
-        bindEvent(B_Visualiza, QStringLiteral("OnClick"), QStringLiteral("VisualizaImprime"),
+        bindEvent(B_Visualiza, Event::OnClick, QStringLiteral("VisualizaImprime"),
                   [this](QObject *sender) { VisualizaImprime(sender); });
-        bindEvent(edit, QStringLiteral("OnExit"), QStringLiteral("editExit"), [this](QObject *) {
+        bindEvent(edit, Event::OnExit, QStringLiteral("editExit"), [this](QObject *) {
             if (failExit)
                 throw std::runtime_error("campo inválido");
         });

@@ -5,7 +5,7 @@
 #include "db/sqlite/SqliteBackend.h"
 #include "hostdb/HostObjects.h"
 #include "hostdb/OracleDialect.h"
-#include "reports/inventory_summary/ReportQueries.h"
+#include "summary/ReportQueries.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -230,9 +230,9 @@ TEST_F(InventorySummaryTest, LabelQueryListsTheInventorysBoxesLineByLineInReport
         }
         return found;
     };
-    EXPECT_EQ(boxes(50), QStringList({"502:7005=15", "502:7006=16.5", "504:7007=10",
-                                      "501:7001=19.5", "501:7002=20.25", "501:7003=21",
-                                      "501:7004=18.75"}));
+    EXPECT_EQ(boxes(50),
+              QStringList({"502:7005=15", "502:7006=16.5", "504:7007=10", "501:7001=19.5",
+                           "501:7002=20.25", "501:7003=21", "501:7004=18.75"}));
     EXPECT_EQ(boxes(51), QStringList({"511:7008=22"}));
     EXPECT_EQ(boxes(52), QStringList());
     EXPECT_EQ(caixas.fieldNames(), QStringList({"ID_INVENTARIO_PRODUTO", "NUMERO_CAIXA", "PESO"}));

@@ -83,21 +83,21 @@ TEST_F(InventoryFormTest, HandlersAreBoundByTheirNames)
     struct Row
     {
         QObject *control;
-        const char *event;
+        forms::TForm::Event event;
         const char *handler;
     };
     const Row rows[] = {
-        {form->edtInventario, "OnExit", "edtInventarioExit"},
-        {form->edtInventario, "OnKeyDown", "edtInventarioKeyDown"},
-        {form->edtInventario, "OnKeyPress", "edtInventarioKeyPress"},
-        {form->bPsqInventario, "OnClick", "bPsqInventarioClick"},
-        {form->RadioGroup1, "OnClick", "RadioGroup1Click"},
-        {form->Ed_TabelaPreco, "OnExit", "Ed_TabelaPrecoExit"},
-        {form->Ed_TabelaPreco, "OnKeyDown", "Ed_TabelaPrecoKeyDown"},
-        {form->Btn_TabelaPreco, "OnClick", "Btn_TabelaPrecoClick"},
+        {form->edtInventario, forms::TForm::Event::OnExit, "edtInventarioExit"},
+        {form->edtInventario, forms::TForm::Event::OnKeyDown, "edtInventarioKeyDown"},
+        {form->edtInventario, forms::TForm::Event::OnKeyPress, "edtInventarioKeyPress"},
+        {form->bPsqInventario, forms::TForm::Event::OnClick, "bPsqInventarioClick"},
+        {form->RadioGroup1, forms::TForm::Event::OnClick, "RadioGroup1Click"},
+        {form->Ed_TabelaPreco, forms::TForm::Event::OnExit, "Ed_TabelaPrecoExit"},
+        {form->Ed_TabelaPreco, forms::TForm::Event::OnKeyDown, "Ed_TabelaPrecoKeyDown"},
+        {form->Btn_TabelaPreco, forms::TForm::Event::OnClick, "Btn_TabelaPrecoClick"},
     };
     for (const Row &row : rows) {
-        const auto *b = form->binding(row.control, QString::fromLatin1(row.event));
+        const auto *b = form->binding(row.control, row.event);
         ASSERT_NE(b, nullptr) << row.handler;
         EXPECT_EQ(b->handlerName, QString::fromLatin1(row.handler));
     }

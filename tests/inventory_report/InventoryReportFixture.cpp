@@ -4,7 +4,7 @@
 #include "RawDb.h"
 #include "base/FormatSettings.h"
 #include "hostdb/OracleDialect.h"
-#include "reports/inventory_summary/ReportQueries.h"
+#include "summary/ReportQueries.h"
 
 namespace inventoryreport {
 

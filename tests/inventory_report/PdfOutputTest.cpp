@@ -10,7 +10,7 @@
 #include "reports/QueryDataSource.h"
 #include "reports/inventory_summary/InventoryReportLayouts.h"
 #include "reports/inventory_summary/LabelRows.h"
-#include "reports/inventory_summary/ReportQueries.h"
+#include "summary/ReportQueries.h"
 
 #include <QDir>
 #include <QDirIterator>

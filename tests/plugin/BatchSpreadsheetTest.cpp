@@ -2,7 +2,7 @@
 #include "PdfTools.h"
 #include "TestSupport.h"
 #include "WorkbookReader.h"
-#include "reports/inventory_summary/ReportQueries.h"
+#include "summary/ReportQueries.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,10 +2,10 @@
 #include "TestSupport.h"
 #include "base/FormatSettings.h"
 #include "db/DbError.h"
-#include "plugin/InstallationSettings.h"
 #include "plugin/PluginLibrary.h"
-#include "plugin/U_Datamodule_Library.h"
-#include "plugin/U_QUELA.h"
+#include "session/InstallationSettings.h"
+#include "session/U_Datamodule_Library.h"
+#include "session/U_QUELA.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,6 +18,7 @@
 #include <sqlite3.h>
 
 using namespace plugin;
+using namespace session;
 using plugintest::DialogRecorder;
 using plugintest::HostDatabase;
 

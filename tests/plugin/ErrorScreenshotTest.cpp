@@ -1,12 +1,12 @@
 #include "PluginFixture.h"
 #include "TestSupport.h"
-#include "errors/U_Erro.h"
-#include "errors/U_ProcessarContabilizacaoInconsistencia.h"
 #include "forms/Dialogs.h"
 #include "hostdb/SampleData.h"
 #include "plugin/PluginLibrary.h"
 #include "report/PagePainter.h"
 #include "reports/inventory_summary/U_RSumarioInventarioFisico.h"
+#include "session/errors/U_Erro.h"
+#include "session/errors/U_ProcessarContabilizacaoInconsistencia.h"
 
 #include <QDir>
 #include <QImage>

@@ -2,8 +2,6 @@
 #include "PluginFixture.h"
 #include "TestSupport.h"
 #include "db/DbError.h"
-#include "errors/U_Erro.h"
-#include "errors/U_ProcessarContabilizacaoInconsistencia.h"
 #include "forms/AppExceptions.h"
 #include "forms/Dialogs.h"
 #include "forms/GridFooter.h"
@@ -11,6 +9,8 @@
 #include "forms/TableGrid.h"
 #include "plugin/PluginLibrary.h"
 #include "reports/inventory_summary/U_RSumarioInventarioFisico.h"
+#include "session/errors/U_Erro.h"
+#include "session/errors/U_ProcessarContabilizacaoInconsistencia.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -2,22 +2,23 @@
 #include "base/FormatSettings.h"
 #include "db/DbError.h"
 #include "db/DbTypes.h"
-#include "errors/U_Erro.h"
 #include "forms/AppExceptions.h"
 #include "plugin/PluginLibrary.h"
-#include "plugin/U_Datamodule_Library.h"
 #include "report/SpareBlocks.h"
 #include "reports/inventory_summary/U_RSumarioInventarioFisico.h"
 #include "search/U_PesquisaGlobal.h"
 #include "search/U_PesquisaGlobal2.h"
 #include "search/U_PesquisaGlobal5.h"
 #include "search/U_PesquisaGlobal5Report.h"
+#include "session/U_Datamodule_Library.h"
+#include "session/errors/U_Erro.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdexcept>
 
 using namespace plugin;
+using namespace session;
 using inventory_summary::F_RSumarioInventarioFisico;
 using inventory_summary::TF_RSumarioInventarioFisico;
 using plugintest::DialogRecorder;

@@ -3,11 +3,11 @@
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "hostdb/OracleDialect.h"
-#include "plugin/U_QUELA.h"
+#include "session/U_QUELA.h"
 
 #include <gtest/gtest.h>
 
-using namespace plugin;
+using namespace session;
 using plugintest::HostDatabase;
 
 namespace {

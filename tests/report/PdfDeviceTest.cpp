@@ -5,6 +5,8 @@
 #include "report/Devices.h"
 #include "report/PagePainter.h"
 #include "report/PdfDevice.h"
+#include "report/PdfFonts.h"
+#include "report/PdfPageEncoder.h"
 #include "report/Render.h"
 #include "report/ReportError.h"
 

@@ -85,17 +85,19 @@ public:
         : m_session(std::move(session)), m_translate(std::move(translate))
     {}
 
+    // Only the embedded host database gets a translator, and only it needs empty text bound as
+    // NULL: Oracle makes it NULL by itself.
     std::unique_ptr<Statement> prepare(const QString &sql) override
     {
         if (!m_translate)
-            return std::make_unique<OdbcStatement>(m_session, sql);
+            return std::make_unique<OdbcStatement>(m_session, sql, false);
         std::vector<std::string> texts = m_translate(sql);
         const auto wipe = qScopeGuard([&texts] { wipeTexts(texts); });
         std::vector<std::unique_ptr<Statement>> parts;
         for (const std::string &text : texts) {
             QString serverText = QString::fromStdString(text);
             const auto wipeCopy = qScopeGuard([&serverText] { serverText.fill(u' '); });
-            parts.push_back(std::make_unique<OdbcStatement>(m_session, serverText));
+            parts.push_back(std::make_unique<OdbcStatement>(m_session, serverText, true));
         }
         if (parts.size() == 1)
             return std::move(parts.front());

@@ -61,8 +61,10 @@ FieldType fieldType(SQLSMALLINT sqlType)
     }
 }
 
-OdbcStatement::OdbcStatement(std::shared_ptr<const Session> session, const QString &sql)
-    : m_session(std::move(session)), m_stmt(m_session->dbc()), m_chunk(kChunkUnits)
+OdbcStatement::OdbcStatement(std::shared_ptr<const Session> session, const QString &sql,
+                             bool emptyTextIsNull)
+    : m_session(std::move(session)), m_stmt(m_session->dbc()), m_chunk(kChunkUnits),
+      m_emptyTextIsNull(emptyTextIsNull)
 {
     check(SQLPrepareW(m_stmt.get(), sqlText(sql), SQL_NTS));
     SQLSMALLINT count = 0;
@@ -77,7 +79,7 @@ void OdbcStatement::check(SQLRETURN rc) const
 
 void OdbcStatement::bind(int index, const QVariant &value)
 {
-    m_params.at(index).value = value;
+    m_params.at(index).value = bindValue(value, m_emptyTextIsNull);
 }
 
 void OdbcStatement::execute()
@@ -120,43 +122,32 @@ void OdbcStatement::reset()
 
 void OdbcStatement::bindParameter(SQLUSMALLINT number, Param &param)
 {
-    const QVariant &v = param.value;
+    BindValue &v = param.value;
     SQLSMALLINT cType = SQL_C_WCHAR;
     SQLSMALLINT sqlType = SQL_WVARCHAR;
     SQLULEN size = 1;
     SQLSMALLINT digits = 0;
-    SQLPOINTER data = &param.integer; // never read for NULL, but some drivers want an address
+    SQLPOINTER data = &v.integer; // never read for NULL, but some drivers want an address
     SQLLEN length = 0;
     param.indicator = SQL_NULL_DATA;
-    switch (v.isNull() ? QMetaType::UnknownType : v.typeId()) {
-    case QMetaType::UnknownType:
+    switch (v.kind) {
+    case BindValue::Kind::Null:
         break;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Bool:
-        param.integer = v.toLongLong();
+    case BindValue::Kind::Integer:
         param.indicator = 0;
         cType = SQL_C_SBIGINT;
         sqlType = SQL_BIGINT;
         size = 0;
         break;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        param.number = v.toDouble();
+    case BindValue::Kind::Real:
         param.indicator = 0;
         cType = SQL_C_DOUBLE;
         sqlType = SQL_DOUBLE;
         size = 0;
-        data = &param.number;
+        data = &v.real;
         break;
-    case QMetaType::QDateTime:
-    case QMetaType::QDate: {
-        const QDateTime dt =
-            v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
-        if (!dt.isValid())
-            break; // an empty date-time is NULL
+    case BindValue::Kind::DateTime: {
+        const QDateTime &dt = v.dateTime;
         param.timestamp = toTimestamp(dt);
         param.indicator = 0;
         cType = SQL_C_TYPE_TIMESTAMP;
@@ -168,12 +159,11 @@ void OdbcStatement::bindParameter(SQLUSMALLINT number, Param &param)
         length = sizeof param.timestamp;
         break;
     }
-    default:
-        param.text = v.toString();
-        length = param.indicator = SQLLEN(param.text.size() * sizeof(SQLWCHAR));
-        size = SQLULEN(std::max<qsizetype>(1, param.text.size()));
-        sqlType = param.text.size() > kLongTextUnits ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
-        data = sqlText(param.text);
+    case BindValue::Kind::Text:
+        length = param.indicator = SQLLEN(v.text.size() * sizeof(SQLWCHAR));
+        size = SQLULEN(std::max<qsizetype>(1, v.text.size()));
+        sqlType = v.text.size() > kLongTextUnits ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
+        data = sqlText(v.text);
         break;
     }
     check(SQLBindParameter(m_stmt.get(), number, SQL_PARAM_INPUT, cType, sqlType, size, digits,

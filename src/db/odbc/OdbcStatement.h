@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../Backend.h"
+#include "../BindValue.h"
 #include "OdbcHandle.h"
 
 #include <memory>
@@ -14,7 +15,8 @@ namespace db::odbc {
 class OdbcStatement final : public Statement
 {
 public:
-    OdbcStatement(std::shared_ptr<const Session> session, const QString &sql);
+    // emptyTextIsNull: the server is the embedded host database (see bindValue).
+    OdbcStatement(std::shared_ptr<const Session> session, const QString &sql, bool emptyTextIsNull);
 
     int parameterCount() const override { return int(m_params.size()); }
     void bind(int index, const QVariant &value) override;
@@ -32,10 +34,7 @@ private:
     // A parameter value and the buffer SQLBindParameter points at, kept until the next run.
     struct Param
     {
-        QVariant value;
-        QString text;
-        qint64 integer = 0;
-        double number = 0;
+        BindValue value;
         SQL_TIMESTAMP_STRUCT timestamp = {};
         SQLLEN indicator = 0;
     };
@@ -59,6 +58,7 @@ private:
     bool m_cursorOpen = false;
     std::vector<QVariant> m_row; // null until a row is fetched
     std::vector<SQLWCHAR> m_chunk;
+    bool m_emptyTextIsNull;
 };
 
 // The value type of an ODBC column type.

@@ -1,5 +1,6 @@
 #include "SqliteBackend.h"
 
+#include "../BindValue.h"
 #include "../DbError.h"
 #include "AdoptedHandle.h"
 
@@ -113,35 +114,27 @@ public:
     void bind(int index, const QVariant &value) override
     {
         const Mark &mark = m_marks.at(index);
+        // The SQLite backend serves only the embedded host database.
+        const BindValue bound = bindValue(value, true);
         int rc = SQLITE_OK;
-        switch (value.isNull() ? QMetaType::UnknownType : value.typeId()) {
-        case QMetaType::UnknownType:
+        switch (bound.kind) {
+        case BindValue::Kind::Null:
             rc = sqlite3_bind_null(mark.stmt, mark.index);
             break;
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Bool:
-            rc = sqlite3_bind_int64(mark.stmt, mark.index, value.toLongLong());
+        case BindValue::Kind::Integer:
+            rc = sqlite3_bind_int64(mark.stmt, mark.index, bound.integer);
             break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            rc = sqlite3_bind_double(mark.stmt, mark.index, value.toDouble());
+        case BindValue::Kind::Real:
+            rc = sqlite3_bind_double(mark.stmt, mark.index, bound.real);
             break;
-        case QMetaType::QDateTime:
-            rc = sqlite3_bind_double(mark.stmt, mark.index, dateTimeToDays(value.toDateTime()));
+        case BindValue::Kind::DateTime:
+            rc = sqlite3_bind_double(mark.stmt, mark.index, dateTimeToDays(bound.dateTime));
             break;
-        case QMetaType::QDate:
-            rc = sqlite3_bind_double(mark.stmt, mark.index,
-                                     dateTimeToDays(value.toDate().startOfDay()));
+        case BindValue::Kind::Text: {
+            const QByteArray utf8 = bound.text.toUtf8();
+            rc = sqlite3_bind_text(mark.stmt, mark.index, utf8.constData(), int(utf8.size()),
+                                   SQLITE_TRANSIENT);
             break;
-        default: {
-            // The host's database treats an empty string as NULL.
-            const QByteArray utf8 = value.toString().toUtf8();
-            rc = utf8.isEmpty() ? sqlite3_bind_null(mark.stmt, mark.index)
-                                : sqlite3_bind_text(mark.stmt, mark.index, utf8.constData(),
-                                                    int(utf8.size()), SQLITE_TRANSIENT);
         }
         }
         if (rc != SQLITE_OK)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ReportQueries.h"
 #include "report/Pipeline.h"
 #include "report/Report.h"
+#include "summary/ReportQueries.h"
 
 #include <functional>
 

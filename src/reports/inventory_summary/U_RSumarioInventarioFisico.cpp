@@ -1,6 +1,5 @@
 #include "U_RSumarioInventarioFisico.h"
 
-#include "ReportQueries.h"
 #include "base/LanguageDispatch.h"
 #include "base/WaitCursor.h"
 #include "db/DbTypes.h"
@@ -8,11 +7,12 @@
 #include "forms/Dialogs.h"
 #include "forms/Toolbar.h"
 #include "forms/controls/RadioGroup.h"
-#include "plugin/U_QUELA.h"
 #include "report/DisplayFormat.h"
 #include "report/Pipeline.h"
 #include "report/Report.h"
 #include "search/U_PesquisaGlobal5.h"
+#include "session/U_QUELA.h"
+#include "summary/ReportQueries.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -42,11 +42,6 @@ namespace {
 // A page holds at most this many product lines with labels: the body of 145.1 mm between the
 // page header and footer over the 11.7 mm of a line with one row of labels under it.
 constexpr int kLinhasPrimeiraPagina = 12;
-
-const QString kOnClick = QStringLiteral("OnClick");
-const QString kOnExit = QStringLiteral("OnExit");
-const QString kOnKeyDown = QStringLiteral("OnKeyDown");
-const QString kOnKeyPress = QStringLiteral("OnKeyPress");
 
 QLabel *captionLabel(QWidget *form, const QString &name, const QString &caption)
 {
@@ -269,32 +264,32 @@ void TF_RSumarioInventarioFisico::addTranslations()
 
 void TF_RSumarioInventarioFisico::bindHandlers()
 {
-    bindEvent(edtInventario, kOnExit, QStringLiteral("edtInventarioExit"),
+    bindEvent(edtInventario, Event::OnExit, QStringLiteral("edtInventarioExit"),
               [this](QObject *s) { edtInventarioExit(s); });
-    bindKeyEvent(edtInventario, kOnKeyDown, QStringLiteral("edtInventarioKeyDown"),
+    bindKeyEvent(edtInventario, Event::OnKeyDown, QStringLiteral("edtInventarioKeyDown"),
                  [this](QObject *s, int &key, Qt::KeyboardModifiers shift) {
                      edtInventarioKeyDown(s, key, shift);
                  });
-    bindKeyEvent(edtInventario, kOnKeyPress, QStringLiteral("edtInventarioKeyPress"),
+    bindKeyEvent(edtInventario, Event::OnKeyPress, QStringLiteral("edtInventarioKeyPress"),
                  [this](QObject *s, int &key, Qt::KeyboardModifiers shift) {
                      edtInventarioKeyPress(s, key, shift);
                  });
-    bindEvent(bPsqInventario, kOnClick, QStringLiteral("bPsqInventarioClick"),
+    bindEvent(bPsqInventario, Event::OnClick, QStringLiteral("bPsqInventarioClick"),
               [this](QObject *s) { bPsqInventarioClick(s); });
-    bindEvent(RadioGroup1, kOnClick, QStringLiteral("RadioGroup1Click"),
+    bindEvent(RadioGroup1, Event::OnClick, QStringLiteral("RadioGroup1Click"),
               [this](QObject *s) { RadioGroup1Click(s); });
-    bindEvent(Ed_TabelaPreco, kOnExit, QStringLiteral("Ed_TabelaPrecoExit"),
+    bindEvent(Ed_TabelaPreco, Event::OnExit, QStringLiteral("Ed_TabelaPrecoExit"),
               [this](QObject *s) { Ed_TabelaPrecoExit(s); });
-    bindKeyEvent(Ed_TabelaPreco, kOnKeyDown, QStringLiteral("Ed_TabelaPrecoKeyDown"),
+    bindKeyEvent(Ed_TabelaPreco, Event::OnKeyDown, QStringLiteral("Ed_TabelaPrecoKeyDown"),
                  [this](QObject *s, int &key, Qt::KeyboardModifiers shift) {
                      Ed_TabelaPrecoKeyDown(s, key, shift);
                  });
-    bindEvent(Btn_TabelaPreco, kOnClick, QStringLiteral("Btn_TabelaPrecoClick"),
+    bindEvent(Btn_TabelaPreco, Event::OnClick, QStringLiteral("Btn_TabelaPrecoClick"),
               [this](QObject *s) { Btn_TabelaPrecoClick(s); });
     // Both commands run one handler; the base form guards it once created.
-    bindEvent(B_Visualiza, kOnClick, QStringLiteral("VisualizaImprime"),
+    bindEvent(B_Visualiza, Event::OnClick, QStringLiteral("VisualizaImprime"),
               [this](QObject *s) { VisualizaImprime(s); });
-    bindEvent(B_Imprime, kOnClick, QStringLiteral("VisualizaImprime"),
+    bindEvent(B_Imprime, Event::OnClick, QStringLiteral("VisualizaImprime"),
               [this](QObject *s) { VisualizaImprime(s); });
 }
 
@@ -394,12 +389,12 @@ void TF_RSumarioInventarioFisico::RadioGroup1Click(QObject *Sender)
     // The default stock price table of the company that owns the inventory's store.
     const db::Field &empresa = Q_Inventario.fieldByName(QStringLiteral("codigo_empresa"));
     const double codigoEmpresa = Q_Inventario.eof() ? 0 : empresa.asFloat();
-    nSeq_TabelaPreco = plugin::BuscaValorCampo(
+    nSeq_TabelaPreco = session::BuscaValorCampo(
         QStringLiteral("QUELA_VEN.PARAMETROS"), QStringLiteral("tabela_preco_estoque"),
         QStringLiteral("codigo_empresa"), QString(), db::numberText(codigoEmpresa));
 
     if (Ed_TabelaPreco->text().isEmpty()) {
-        Ed_TabelaPreco->setText(db::valueText(plugin::BuscaValorCampo(
+        Ed_TabelaPreco->setText(db::valueText(session::BuscaValorCampo(
             QStringLiteral("QUELA_VEN.TABELA_PRECO"), QStringLiteral("NUMERO_TABELA"),
             QStringLiteral("SEQUENCIAL_TABELA_PRECO"), QString(), nSeq_TabelaPreco)));
         Ed_TabelaPrecoExit(Sender);
@@ -420,9 +415,9 @@ void TF_RSumarioInventarioFisico::Ed_TabelaPrecoExit(QObject *)
     const QString chave = QStringLiteral("NUMERO_TABELA");
     const QString ativa = QStringLiteral("CANCELADO = 0");
     L_DescricaoTabela->setText(db::valueText(
-        plugin::BuscaValorCampo(tabela, QStringLiteral("DESCRICAO"), chave, ativa, numero)));
-    nSeq_TabelaPreco = plugin::BuscaValorCampo(tabela, QStringLiteral("SEQUENCIAL_TABELA_PRECO"),
-                                               chave, ativa, numero);
+        session::BuscaValorCampo(tabela, QStringLiteral("DESCRICAO"), chave, ativa, numero)));
+    nSeq_TabelaPreco = session::BuscaValorCampo(tabela, QStringLiteral("SEQUENCIAL_TABELA_PRECO"),
+                                                chave, ativa, numero);
 
     if (L_DescricaoTabela->text().isEmpty()) {
         forms::messageBox(

@@ -2,10 +2,10 @@
 
 #include "InventoryReportLayouts.h"
 #include "LabelRows.h"
-#include "ReportQueries.h"
 #include "db/Query.h"
 #include "forms/C_Print_Form5.h"
 #include "reports/QueryDataSource.h"
+#include "summary/ReportQueries.h"
 
 #include <QPointer>
 #include <QStringList>

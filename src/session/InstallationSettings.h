@@ -1,8 +1,10 @@
 #pragma once
 
+#include "db/Database.h"
+
 #include <QString>
 
-namespace plugin {
+namespace session {
 
 // Values that belong to an installation, not to the source: read from the environment when the
 // library starts. None of them is ever written to a log, a message or an error text.
@@ -12,11 +14,15 @@ struct InstallationSettings
     QString serverName;   // SUMARIO_DB_SERVER: server alias (ODBC DSN) or embedded database file
     QString userName;     // SUMARIO_DB_USER
     QString password;     // SUMARIO_DB_PASSWORD
+    // SUMARIO_DB_BACKEND: "sqlite" (the default) or "odbc"
+    db::BackendKind backend = db::BackendKind::Sqlite;
 
     static InstallationSettings fromEnvironment();
 };
 
 // The settings of the running plug-in (read at start-up); empty ones when it does not run.
 const InstallationSettings &installationSettings();
+// The plug-in's context hands its settings in while it lives; nullptr goes back to empty ones.
+void useInstallationSettings(const InstallationSettings *settings);
 
-} // namespace plugin
+} // namespace session

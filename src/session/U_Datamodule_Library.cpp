@@ -12,7 +12,7 @@
 #include <QLibraryInfo>
 #include <algorithm>
 
-namespace plugin {
+namespace session {
 
 TDataModule_Library *DataModule_Library = nullptr;
 
@@ -201,4 +201,4 @@ void TDataModule_Library::siLangDispatcher_MainLanguageChanged(int language)
     }
 }
 
-} // namespace plugin
+} // namespace session

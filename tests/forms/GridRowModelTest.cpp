@@ -1,19 +1,20 @@
 #include "forms/GridRowModel.h"
 
-#include "SearchFixture.h"
+#include "ItemFile.h"
 #include "db/Query.h"
 #include "forms/DataGrid.h"
 #include "forms/QueryModel.h"
 
 #include <QHeaderView>
 #include <QTest>
+#include <gtest/gtest.h>
 
 namespace {
 
 class GridRowModelTest : public ::testing::Test
 {
 protected:
-    searchtest::HostFile host;
+    testsupport::HostFile host;
     db::Query query;
     forms::QueryModel rows{&query};
     forms::GridRowModel model{&rows};

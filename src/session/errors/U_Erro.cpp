@@ -144,12 +144,12 @@ TF_Erro::TF_Erro(QWidget *owner) : TForm(owner)
     siLang_F_Erro->addCaption(
         Fechar1, {QStringLiteral("Fechar"), QStringLiteral("Cerrar"), QStringLiteral("Close")});
 
-    bindEvent(SpeedButton1, QStringLiteral("OnClick"), QStringLiteral("SpeedButton1Click"),
+    bindEvent(SpeedButton1, Event::OnClick, QStringLiteral("SpeedButton1Click"),
               [this](QObject *s) { SpeedButton1Click(s); });
-    bindEvent(Copiarinformaestcnicas1, QStringLiteral("OnClick"),
+    bindEvent(Copiarinformaestcnicas1, Event::OnClick,
               QStringLiteral("Copiarinformaestcnicas1Click"),
               [this](QObject *s) { Copiarinformaestcnicas1Click(s); });
-    bindEvent(Fechar1, QStringLiteral("OnClick"), QStringLiteral("SpeedButton1Click"),
+    bindEvent(Fechar1, Event::OnClick, QStringLiteral("SpeedButton1Click"),
               [this](QObject *s) { SpeedButton1Click(s); });
 }
 

@@ -4,9 +4,9 @@
 #include "base/LanguageDispatch.h"
 #include "forms/QueryModel.h"
 #include "forms/TableGrid.h"
-#include "plugin/U_QUELA.h"
 #include "report/DisplayFormat.h"
 #include "report/Element.h"
+#include "session/U_QUELA.h"
 
 #include <QHelpEvent>
 #include <QItemSelectionModel>
@@ -100,11 +100,10 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     buildReport();
     addTranslations();
 
-    bindEvent(this, QStringLiteral("OnCreate"), QStringLiteral("FormCreate"),
+    bindEvent(this, Event::OnCreate, QStringLiteral("FormCreate"),
               [this](QObject *s) { FormCreate(s); });
-    bindEvent(this, QStringLiteral("OnShow"), QStringLiteral("FormShow"),
-              [this](QObject *s) { FormShow(s); });
-    bindEvent(B_Imprime, QStringLiteral("OnClick"), QStringLiteral("B_ImprimeClick"),
+    bindEvent(this, Event::OnShow, QStringLiteral("FormShow"), [this](QObject *s) { FormShow(s); });
+    bindEvent(B_Imprime, Event::OnClick, QStringLiteral("B_ImprimeClick"),
               [this](QObject *s) { B_ImprimeClick(s); });
     Relatorio.beforePrint = [this](report::Report &) { RelatorioBeforePrint(&Relatorio); };
 }
@@ -229,10 +228,10 @@ void TF_ProcessarContabilizacaoInconsistencia::FormCreate(QObject *Sender)
 {
     TF_Single_Form5::FormCreate(Sender);
     Reabre();
-    sEmpresaContabil = plugin::BuscaNomeEmpresa(plugin::EmpresaAtual().toDouble());
+    sEmpresaContabil = session::BuscaNomeEmpresa(session::EmpresaAtual().toDouble());
     const report::DisplayFormat date(base::formatSettings().shortDateFormat);
-    const QString from = date.formatDateTime(plugin::DataHoraServidor());
-    const QString to = date.formatDateTime(plugin::DataHoraServidor());
+    const QString from = date.formatDateTime(session::DataHoraServidor());
+    const QString to = date.formatDateTime(session::DataHoraServidor());
     sPeriodoContabil = from + QStringLiteral(" a ") + to;
 }
 

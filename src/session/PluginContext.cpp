@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace plugin {
+namespace session {
 
 namespace {
 PluginContext *&current()
@@ -24,6 +24,8 @@ PluginContext::PluginContext()
     : installation(InstallationSettings::fromEnvironment()), format(base::formatSettings())
 {
     format.shortDateFormat = QStringLiteral("dd/mm/yyyy");
+    useInstallationSettings(&installation);
+    db::useConfiguredBackend(&installation.backend);
     base::useFormatSettings(&format);
     forms::useSeams(&seams);
     report::SpareBlocks::install(&spareBlocks);
@@ -37,6 +39,8 @@ PluginContext::~PluginContext()
     report::SpareBlocks::install(nullptr);
     forms::useSeams(nullptr);
     base::useFormatSettings(nullptr);
+    db::useConfiguredBackend(nullptr);
+    useInstallationSettings(nullptr);
 }
 
 // Creation runs the object's creation handler with the global reference already set, as a
@@ -90,4 +94,4 @@ PluginContext *runningContext()
     return current();
 }
 
-} // namespace plugin
+} // namespace session

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace plugin {
+namespace session {
 
 namespace {
 
@@ -67,4 +67,4 @@ QDateTime DataHoraServidor()
     return query.fieldByName(QStringLiteral("Data")).asDateTime();
 }
 
-} // namespace plugin
+} // namespace session

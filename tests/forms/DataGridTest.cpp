@@ -1,6 +1,6 @@
 #include "forms/DataGrid.h"
 
-#include "SearchFixture.h"
+#include "ItemFile.h"
 #include "base/FormatSettings.h"
 #include "db/Query.h"
 #include "forms/AppExceptions.h"
@@ -8,6 +8,7 @@
 
 #include <QHeaderView>
 #include <QTest>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -23,7 +24,7 @@ void failAtFive(sqlite3_context *ctx, int, sqlite3_value **argv)
 class DataGridTest : public ::testing::Test
 {
 protected:
-    searchtest::HostFile host;
+    testsupport::HostFile host;
     db::Query query;
     QStringList errors;
 

@@ -7,7 +7,7 @@
 #include <QObject>
 #include <QTranslator>
 
-namespace plugin {
+namespace session {
 
 // The plug-in's one shared, non-visual container: the connection every query reaches by the
 // name Data_Base, the language dispatcher and the localizer of the toolkit's own texts.
@@ -48,4 +48,4 @@ extern TDataModule_Library *DataModule_Library;
 // The parameter list of Database1 until the host hands over its own.
 QStringList designTimeParams();
 
-} // namespace plugin
+} // namespace session

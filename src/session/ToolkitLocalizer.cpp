@@ -4,7 +4,7 @@
 #include <QFile>
 #include <stdexcept>
 
-namespace plugin {
+namespace session {
 
 namespace {
 
@@ -121,4 +121,4 @@ bool ToolkitLocalizer::isEmpty() const
     return m_index < 0 || m_languages[m_index].texts.isEmpty();
 }
 
-} // namespace plugin
+} // namespace session

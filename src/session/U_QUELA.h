@@ -6,7 +6,7 @@
 
 // Single-value lookups every window uses. Each runs one statement on a query object of its own
 // on the shared connection and lets database errors pass to its caller.
-namespace plugin {
+namespace session {
 
 // The company's name, letters a to z in upper case (others as stored); "<Todas>" for a code of 0
 // or less, without touching the database; empty when the company does not exist.
@@ -25,4 +25,4 @@ QVariant EmpresaAtual();
 // The database server's current date and time.
 QDateTime DataHoraServidor();
 
-} // namespace plugin
+} // namespace session

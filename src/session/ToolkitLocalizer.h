@@ -4,7 +4,7 @@
 #include <QTranslator>
 #include <vector>
 
-namespace plugin {
+namespace session {
 
 // Translates the user-interface toolkit's own texts (standard buttons, context menus, standard
 // dialogs) from an INI file: one section per language, in file order, each line
@@ -44,4 +44,4 @@ private:
     bool m_active = false;
 };
 
-} // namespace plugin
+} // namespace session

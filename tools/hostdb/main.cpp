@@ -8,7 +8,7 @@
 #include "hostdb/OracleDialect.h"
 #include "hostdb/SampleData.h"
 #include "hostdb/SqlScript.h"
-#include "reports/inventory_summary/InventorySummaryText.h"
+#include "summary/InventorySummaryText.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

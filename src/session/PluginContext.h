@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-namespace plugin {
+namespace session {
 
 // Everything that lives as long as the plug-in: the shared objects of start-up, the settings of
 // the installation and of number and date formats, the reports' spare page memory, the local clock
@@ -57,4 +57,4 @@ PluginContext &context();
 // nullptr outside that span.
 PluginContext *runningContext();
 
-} // namespace plugin
+} // namespace session
