@@ -11,7 +11,7 @@ DEPS="$WIN32_BUILD/deps"
 SOURCES="$WIN32_BUILD/sources"
 TOOLCHAIN="$ROOT/cmake/i686-w64-mingw32.cmake"
 TRIPLET=i686-w64-mingw32
-QT_MINGW="${SUMARIO_QT_MINGW:-$ROOT/../shared/qt6-mingw-i686}"
+QT_MINGW="$(qt_mingw_dir)"
 
 # The source packages, at the versions of Debian 12's binary packages.
 DEB_SOURCES=(

@@ -71,6 +71,21 @@ build_sanitized() {
     cmake --build "$ASAN_BUILD" -j"$(nproc)"
 }
 
+# The team's Qt built for MinGW, read-only: ../shared/qt6-mingw-i686 beside the checkout, or
+# beside the checkout this one was cloned from (a CI clone may sit elsewhere).
+qt_mingw_dir() {
+    local origin candidate
+    origin="$(git -C "$ROOT" config --get remote.origin.url 2>/dev/null || true)"
+    for candidate in "${SUMARIO_QT_MINGW:-}" "$ROOT/../shared/qt6-mingw-i686" \
+        ${origin:+"$origin/../shared/qt6-mingw-i686"}; do
+        if [ -n "$candidate" ] && [ -f "$candidate/lib/cmake/Qt6/qt.toolchain.cmake" ]; then
+            (cd "$candidate" && pwd)
+            return 0
+        fi
+    done
+    echo "$ROOT/../shared/qt6-mingw-i686"
+}
+
 # Seconds since the epoch, for the stage times the scripts print.
 now() {
     date +%s

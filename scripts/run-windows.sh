@@ -6,7 +6,7 @@
 # program. Nothing here runs Windows code: this machine cannot (see the README's "Windows").
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 WIN32_BUILD="${SUMARIO_WIN32_BUILD_DIR:-$ROOT/build-win32}"
-QT_MINGW="${SUMARIO_QT_MINGW:-$ROOT/../shared/qt6-mingw-i686}"
+QT_MINGW="$(qt_mingw_dir)"
 PACKAGE="$WIN32_BUILD/package"
 TRIPLET=i686-w64-mingw32
 start=$(now)

@@ -1,6 +1,6 @@
 #include "LabelRows.h"
 
-#include "ReportQueries.h"
+#include "summary/ReportQueries.h"
 
 #include <QScopeGuard>
 #include <cmath>
