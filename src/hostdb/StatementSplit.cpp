@@ -164,9 +164,13 @@ void translateStatements(const Seq &all, std::vector<QString> &out, int depth)
 
 std::vector<std::string> splitAndTranslate(const QString &oracleSql)
 {
+    const std::vector<SqlToken> tokens = tokenizeSql(oracleSql);
+    // A literal, name or comment that the text cuts off swallows whatever a rewrite would write
+    // after it, so no rewrite could keep its meaning; the text is wrong in Oracle as in SQLite.
+    const bool cutOff = !tokens.empty() && !tokens.back().terminated;
     Seq all;
     std::vector<QString> statements;
-    if (parse(tokenizeSql(oracleSql), all))
+    if (!cutOff && parse(tokens, all))
         translateStatements(all, statements, 0);
     else
         statements.push_back(oracleSql);

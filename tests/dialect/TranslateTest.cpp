@@ -121,6 +121,10 @@ const TranslateCase translateCases[] = {
      {"SELECT CASE WHEN ORA_LIKE(A, 'x%') THEN 1 END, NOT ORA_LIKE(B, C, '\\'), CASE WHEN "
       "ORA_LIKE(ORA_CONCAT(P, Q), 'z') THEN 2 END FROM T"}},
     {"unterminated_block_left_to_sqlite", "BEGIN quela.x(1);", {"BEGIN quela.x(1);"}},
+    // A wrapper written after a cut-off literal would end up inside it.
+    {"cut_off_literal_left_to_sqlite", "SELECT DECODE(,,SYSDATE,'", {"SELECT DECODE(,,SYSDATE,'"}},
+    {"cut_off_name_left_to_sqlite", "select a || \"b from dual", {"select a || \"b from dual"}},
+    {"cut_off_comment_left_to_sqlite", "select sysdate + 1 /* x", {"select sysdate + 1 /* x"}},
     {"transaction_begin_untouched", "begin;", {"BEGIN"}},
 };
 
