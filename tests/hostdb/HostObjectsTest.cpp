@@ -1,6 +1,6 @@
 #include "hostdb/HostObjects.h"
 #include "RawDb.h"
-#include "ReportFixture.h"
+#include "HostFixture.h"
 #include "TestSupport.h"
 #include "db/Database.h"
 #include "db/DbTypes.h"

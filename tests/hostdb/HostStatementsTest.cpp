@@ -1,5 +1,5 @@
 #include "RawDb.h"
-#include "ReportFixture.h"
+#include "HostFixture.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Query.h"

@@ -1,6 +1,6 @@
 #include "InventoryReportFixture.h"
 
-#include "../hostdb/ReportFixture.h"
+#include "HostFixture.h"
 #include "RawDb.h"
 #include "base/FormatSettings.h"
 #include "hostdb/OracleDialect.h"

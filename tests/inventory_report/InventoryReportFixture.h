@@ -28,7 +28,7 @@ inline constexpr double kLeft = 6.35;
 inline constexpr double kTop = 6.35;
 inline constexpr double kTolerance = 0.01;
 
-// The report query tests' host database (inventories 50, 51 and 52, see tests/hostdb), plus:
+// The report query tests' host database (inventories 50, 51 and 52, see HostFixture.h), plus:
 //   inventory 53: line 531 Costela with 1234.5 kg in 50 boxes before and nothing read (a
 //     variation of -1234.5 kg), line 532 Linguiça with 8 labels read (boxes 8001..8008 of
 //     10.25, 11.25, ... kg) and no previous balance;

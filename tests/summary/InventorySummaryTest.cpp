@@ -1,5 +1,5 @@
 #include "RawDb.h"
-#include "ReportFixture.h"
+#include "HostFixture.h"
 #include "db/Database.h"
 #include "db/Query.h"
 #include "db/sqlite/SqliteBackend.h"

@@ -34,7 +34,7 @@ QProcessEnvironment offscreen();
 QString sampleDatabase(const hostdb::SampleOptions &options = {20, 200});
 
 // Runs the host on an X display of its own and walks its windows with real key events; the
-// steps are those of tests/plugin/host_e2e.sh.
+// steps are those of tests/host/host_e2e.sh.
 class HostUnderXvfb : public ::testing::Test
 {
 protected:

@@ -1,4 +1,4 @@
-#include "PluginFixture.h"
+#include "HostFixture.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Query.h"
@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace session;
-using plugintest::HostDatabase;
+using hostfixture::HostDatabase;
 
 namespace {
 

@@ -69,7 +69,7 @@ ProcessResult HostUnderXvfb::runUnderXvfb(const QStringList &hostArguments,
 {
     QStringList arguments{
         QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
-        testsupport::sourceDir() + QStringLiteral("/tests/plugin/host_e2e.sh"), hostPath()};
+        testsupport::sourceDir() + QStringLiteral("/tests/host/host_e2e.sh"), hostPath()};
     arguments += hostArguments;
     arguments += QStringLiteral("--");
     arguments += steps;

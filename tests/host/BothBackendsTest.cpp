@@ -116,7 +116,7 @@ TEST_F(HostUnderXvfb, BothBackendsLookUpWithF3AndShowThePreview)
         const QStringList arguments =
             QStringList{QStringLiteral("-a"), QStringLiteral("-s"),
                         QStringLiteral("-screen 0 1280x1024x24"),
-                        testsupport::sourceDir() + QStringLiteral("/tests/plugin/lookup_e2e.sh"),
+                        testsupport::sourceDir() + QStringLiteral("/tests/host/lookup_e2e.sh"),
                         hostPath()} +
             reach(backend, db);
         const ProcessResult run =

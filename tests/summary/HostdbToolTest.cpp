@@ -1,4 +1,4 @@
-#include "ReportFixture.h"
+#include "HostFixture.h"
 #include "TestSupport.h"
 
 #include <QDate>
