@@ -24,6 +24,7 @@
 #                    what the windows show to FILE
 # usage: host_e2e.sh HOST [host options...] -- STEP...
 set -u
+source "$(dirname "$0")/../common/x_windows.sh"
 host=("$1")
 shift
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do
@@ -33,11 +34,11 @@ done
 [ $# -gt 0 ] && shift
 
 visible() {
-    xdotool search --onlyvisible --name "$1" 2>/dev/null
+    window_now "$1"
 }
 
 find_window() {
-    wid=$(timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -n 1)
+    wid=$(wait_window "$1" 60)
     if [ -z "$wid" ]; then
         echo "e2e: no window matching '$1'"
         kill "$pid" 2>/dev/null

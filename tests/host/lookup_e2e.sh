@@ -5,6 +5,7 @@
 # Prints "e2e: ..." lines; the caller checks them.
 # usage: lookup_e2e.sh HOST --db FILE | --odbc CONNECTION
 set -u
+source "$(dirname "$0")/../common/x_windows.sh"
 host=("$@")
 
 # The report window's controls, in window coordinates.
@@ -24,7 +25,7 @@ fail() {
     exit 1
 }
 window() {
-    timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -n 1
+    wait_window "$1"
 }
 # The pixels of an area of a window, once they have settled.
 pixels() {
@@ -55,7 +56,7 @@ look_up() {
     echo "e2e: search dialog open"
     sleep 0.3
     xdotool key Tab Return
-    while xdotool search --onlyvisible --name '^Pesquisa $' >/dev/null 2>&1; do sleep 0.1; done
+    while window_now '^Pesquisa $' >/dev/null; do sleep 0.1; done
     xdotool key Tab
 }
 # Alt+V, then the page shown first must be the one Home goes back to, and End must change it.
@@ -74,7 +75,7 @@ preview_opens_on_first_page() {
     [ "$first" = "$home" ] || fail "the preview did not open on page 1"
     echo "e2e: preview on page 1 ($1)"
     xdotool key Escape
-    while xdotool search --onlyvisible --name '^Visualização$' >/dev/null 2>&1; do sleep 0.1; done
+    while window_now '^Visualização$' >/dev/null; do sleep 0.1; done
 }
 
 # F3 in a field must fill in what typing its first row's code fills in: that code gives

@@ -4,12 +4,12 @@
 # progress window as soon as it shows; then closes the report window with Esc.
 # usage: print_cancel_e2e.sh HOST DATABASE
 set -u
+source "$(dirname "$0")/../common/x_windows.sh"
 timeout 300 "$1" --db "$2" &
 pid=$!
 step() { echo "e2e: $*"; }
-find_window() { timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -n 1; }
 
-form=$(find_window '^Relat.*Invent')
+form=$(wait_window '^Relat.*Invent')
 [ -n "$form" ] || { step "no report window"; kill "$pid"; exit 1; }
 sleep 0.5
 # Inventory 1, then (the price table field being off) "Exibir detalhes das etiquetas lidas":
@@ -20,16 +20,16 @@ sleep 0.5
 xdotool key space
 sleep 0.3
 xdotool key alt+i
-dialog=$(find_window '^(Print|Imprimir)')
+dialog=$(wait_window '^(Print|Imprimir)')
 [ -n "$dialog" ] || { step "no print dialog"; kill "$pid"; exit 1; }
 sleep 0.5
 xdotool windowfocus --sync "$dialog" key Return
 step "printing"
-progress=$(find_window '^Gerando PDF$')
+progress=$(wait_window '^Gerando PDF$')
 [ -n "$progress" ] || { step "no progress window"; kill "$pid"; exit 1; }
 xdotool windowfocus --sync "$progress" key Escape
 step "cancelled"
-while xdotool search --onlyvisible --name '^Gerando PDF$' >/dev/null 2>&1; do
+while window_now '^Gerando PDF$' >/dev/null; do
     sleep 0.05
 done
 step "progress window gone"
