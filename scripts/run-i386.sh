@@ -97,7 +97,7 @@ cycled=$(now)
 
 # The modal window, with a display: found by its title and closed with Esc; the call returns.
 MODAL_LOG="$I386_BUILD/sample/modal.log"
-xvfb-run -a -s "-screen 0 1280x1024x24" "$ROOT/tests/host/host_e2e.sh" "${PASCAL[@]}" \
+"$ROOT/tests/common/with_x.sh" "$ROOT/tests/host/host_e2e.sh" "${PASCAL[@]}" \
     --language 2 -- '^Relat.*Invent' >"$MODAL_LOG" 2>&1
 grep -q "^e2e: closed" "$MODAL_LOG" && grep -q '^e2e: host exit 0' "$MODAL_LOG" ||
     fail "Pascal host, modal window"

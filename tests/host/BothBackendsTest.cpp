@@ -114,13 +114,10 @@ TEST_F(HostUnderXvfb, BothBackendsLookUpWithF3AndShowThePreview)
     for (const Backend &backend : kBackends) {
         SCOPED_TRACE(backend.name);
         const QStringList arguments =
-            QStringList{QStringLiteral("-a"), QStringLiteral("-s"),
-                        QStringLiteral("-screen 0 1280x1024x24"),
-                        testsupport::sourceDir() + QStringLiteral("/tests/host/lookup_e2e.sh"),
+            QStringList{testsupport::sourceDir() + QStringLiteral("/tests/host/lookup_e2e.sh"),
                         hostPath()} +
             reach(backend, db);
-        const ProcessResult run =
-            runProcess(QStringLiteral("xvfb-run"), arguments, odbcRegistration());
+        const ProcessResult run = runProcess(withX(), arguments, odbcRegistration());
         const std::string output = run.output.toStdString();
         EXPECT_EQ(run.exitCode, 0) << output;
         for (const char *line : {"e2e: inventory filled", "e2e: preview on page 1 (inventory)",

@@ -56,24 +56,33 @@ QString sampleDatabase(const hostdb::SampleOptions &options)
     return path;
 }
 
+QString withX()
+{
+    return testsupport::sourceDir() + QStringLiteral("/tests/common/with_x.sh");
+}
+
+bool haveXvfb()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() &&
+           !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
+}
+
 void HostUnderXvfb::SetUp()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        GTEST_SKIP() << "xvfb-run and xdotool are needed";
+    if (!haveXvfb())
+        GTEST_SKIP() << "Xvfb and xdotool are needed";
 }
 
 ProcessResult HostUnderXvfb::runUnderXvfb(const QStringList &hostArguments,
                                           const QStringList &steps,
                                           const QProcessEnvironment &extra)
 {
-    QStringList arguments{
-        QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
-        testsupport::sourceDir() + QStringLiteral("/tests/host/host_e2e.sh"), hostPath()};
+    QStringList arguments{testsupport::sourceDir() + QStringLiteral("/tests/host/host_e2e.sh"),
+                          hostPath()};
     arguments += hostArguments;
     arguments += QStringLiteral("--");
     arguments += steps;
-    return runProcess(QStringLiteral("xvfb-run"), arguments, extra);
+    return runProcess(withX(), arguments, extra);
 }
 
 void ProbedHost::SetUp()

@@ -22,13 +22,18 @@ struct ProcessResult
     QString output;
 };
 
-// The program runs in a clean environment: no display unless xvfb-run gives one, no platform
+// The program runs in a clean environment: no display unless with_x.sh gives one, no platform
 // chosen for it, plus the extra variables given. One still running after timeoutMs is killed
 // (exit code -1, output starting with "timed out").
 ProcessResult runProcess(const QString &program, const QStringList &arguments,
                          const QProcessEnvironment &extra = {}, int timeoutMs = 240000);
 
 QProcessEnvironment offscreen();
+
+// tests/common/with_x.sh, which runs its arguments on an X display of their own, and whether
+// what it and the scripts under it need (Xvfb, xdotool) is there.
+QString withX();
+bool haveXvfb();
 
 // A sample host database made as `hostdb create` makes it, small unless told otherwise.
 QString sampleDatabase(const hostdb::SampleOptions &options = {20, 200});

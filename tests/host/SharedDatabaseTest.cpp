@@ -25,8 +25,7 @@ protected:
 
 TEST_F(SharedDatabase, everyoneOnOneFileGetsThrough)
 {
-    const bool haveXvfb = !QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty() &&
-                          !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
+    const bool xvfb = haveXvfb();
     const QString host = quoted(hostPath());
     const QString hostdb = quoted(testsupport::buildDir() + QStringLiteral("/hostdb"));
     const struct
@@ -55,8 +54,8 @@ TEST_F(SharedDatabase, everyoneOnOneFileGetsThrough)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.window && !haveXvfb) {
-            ADD_FAILURE() << "xvfb-run and xdotool are needed";
+        if (c.window && !xvfb) {
+            ADD_FAILURE() << "Xvfb and xdotool are needed";
             continue;
         }
         const QString dir = testsupport::tempDir();

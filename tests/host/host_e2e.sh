@@ -1,5 +1,5 @@
 #!/bin/bash
-# Runs quela-host on the X display that xvfb-run provides and answers its windows as a user
+# Runs quela-host on the X display that with_x.sh provides and answers its windows as a user
 # would. Each STEP after "--" is, in order:
 #   PATTERN          wait for a window whose title matches, close it with Escape and wait
 #                    until it is gone

@@ -1,5 +1,5 @@
 #!/bin/bash
-# Runs quela-host on the X display that xvfb-run provides and looks up an inventory and a price
+# Runs quela-host on the X display that with_x.sh provides and looks up an inventory and a price
 # table with F3, as a user at the keyboard would. What the lookups fill in is compared, pixel by
 # pixel, with what typing the same codes fills in; the preview must open on its first page.
 # Prints "e2e: ..." lines; the caller checks them.

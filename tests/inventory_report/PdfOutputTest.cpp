@@ -140,9 +140,9 @@ TEST(PdfOutputTest, BatchWriteFailuresExitNonZeroAndKeepThePreviousFile)
 // in the progress window stops the output and no file is left, neither the PDF nor a part.
 TEST(PdfOutputTest, EscInTheProgressWindowLeavesNoFile)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty() ||
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
         QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        GTEST_SKIP() << "xvfb-run and xdotool are needed";
+        GTEST_SKIP() << "Xvfb and xdotool are needed";
     // Long enough output that the progress window shows: every label of 5,000 products.
     const QString database = testsupport::tempDir() + QStringLiteral("/grande.db");
     qputenv("SUMARIO_ROLE_PASSWORD", "amostra");
@@ -163,9 +163,8 @@ TEST(PdfOutputTest, EscInTheProgressWindowLeavesNoFile)
     run.setProcessEnvironment(env);
     run.setProcessChannelMode(QProcess::MergedChannels);
     run.start(
-        QStringLiteral("xvfb-run"),
-        {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
-         testsupport::sourceDir() + QStringLiteral("/tests/inventory_report/print_cancel_e2e.sh"),
+        testsupport::sourceDir() + QStringLiteral("/tests/common/with_x.sh"),
+        {testsupport::sourceDir() + QStringLiteral("/tests/inventory_report/print_cancel_e2e.sh"),
          hostPath(), database});
     ASSERT_TRUE(run.waitForFinished(300000));
     const QString output = QString::fromLocal8Bit(run.readAll());

@@ -1,6 +1,6 @@
 #!/bin/bash
-# Under the X display of xvfb-run: prints the summary of inventory 1 with its labels to a file
-# from the report window (Imprime, then Print in the print dialog) and presses Esc in the
+# Under an X display of its own (with_x.sh): prints the summary of inventory 1 with its labels
+# to a file from the report window (Imprime, then Print in the print dialog) and presses Esc in the
 # progress window as soon as it shows; then closes the report window with Esc.
 # usage: print_cancel_e2e.sh HOST DATABASE
 set -u
