@@ -5,7 +5,14 @@
 # usage: with_x.sh COMMAND [ARGUMENTS...]; exits with the command's status.
 set -u
 dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+server=""
+cleanup() {
+    [ -z "$server" ] || kill "$server" 2>/dev/null
+    rm -rf "$dir"
+}
+trap cleanup EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
 exec 3>"$dir/display"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$dir/server.log" 2>&1 &
 server=$!
@@ -19,11 +26,6 @@ display=$(head -n 1 "$dir/display")
 if [ -z "$display" ]; then
     echo "with_x: the X server did not start" >&2
     cat "$dir/server.log" >&2
-    kill "$server" 2>/dev/null
     exit 1
 fi
 DISPLAY=":$display" XAUTHORITY=/dev/null "$@"
-status=$?
-kill "$server" 2>/dev/null
-wait "$server" 2>/dev/null
-exit $status
