@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <memory>
 #include <vector>
@@ -17,6 +18,17 @@ QString buildDir()
 QString sourceDir()
 {
     return QStringLiteral(SOURCE_DIR);
+}
+
+QString withX()
+{
+    return sourceDir() + QStringLiteral("/tests/common/with_x.sh");
+}
+
+bool haveXvfb()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() &&
+           !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
 }
 
 QString tempDir()

@@ -9,6 +9,11 @@ namespace testsupport {
 QString buildDir();
 QString sourceDir();
 
+// tests/common/with_x.sh, which runs its arguments on an X display of their own, and whether
+// what it and the scripts under it need (Xvfb, xdotool) is there.
+QString withX();
+bool haveXvfb();
+
 // A fresh, empty folder under the build tree for one test; removed when the process ends.
 QString tempDir();
 

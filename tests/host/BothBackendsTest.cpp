@@ -117,7 +117,7 @@ TEST_F(HostUnderXvfb, BothBackendsLookUpWithF3AndShowThePreview)
             QStringList{testsupport::sourceDir() + QStringLiteral("/tests/host/lookup_e2e.sh"),
                         hostPath()} +
             reach(backend, db);
-        const ProcessResult run = runProcess(withX(), arguments, odbcRegistration());
+        const ProcessResult run = runProcess(testsupport::withX(), arguments, odbcRegistration());
         const std::string output = run.output.toStdString();
         EXPECT_EQ(run.exitCode, 0) << output;
         for (const char *line : {"e2e: inventory filled", "e2e: preview on page 1 (inventory)",

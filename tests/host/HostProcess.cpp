@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 
 namespace hostprocess {
 
@@ -56,20 +55,9 @@ QString sampleDatabase(const hostdb::SampleOptions &options)
     return path;
 }
 
-QString withX()
-{
-    return testsupport::sourceDir() + QStringLiteral("/tests/common/with_x.sh");
-}
-
-bool haveXvfb()
-{
-    return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() &&
-           !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
-}
-
 void HostUnderXvfb::SetUp()
 {
-    if (!haveXvfb())
+    if (!testsupport::haveXvfb())
         GTEST_SKIP() << "Xvfb and xdotool are needed";
 }
 
@@ -82,7 +70,7 @@ ProcessResult HostUnderXvfb::runUnderXvfb(const QStringList &hostArguments,
     arguments += hostArguments;
     arguments += QStringLiteral("--");
     arguments += steps;
-    return runProcess(withX(), arguments, extra);
+    return runProcess(testsupport::withX(), arguments, extra);
 }
 
 void ProbedHost::SetUp()

@@ -30,11 +30,6 @@ ProcessResult runProcess(const QString &program, const QStringList &arguments,
 
 QProcessEnvironment offscreen();
 
-// tests/common/with_x.sh, which runs its arguments on an X display of their own, and whether
-// what it and the scripts under it need (Xvfb, xdotool) is there.
-QString withX();
-bool haveXvfb();
-
 // A sample host database made as `hostdb create` makes it, small unless told otherwise.
 QString sampleDatabase(const hostdb::SampleOptions &options = {20, 200});
 

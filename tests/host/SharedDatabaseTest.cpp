@@ -5,7 +5,6 @@
 #include "TestSupport.h"
 
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,7 +24,7 @@ protected:
 
 TEST_F(SharedDatabase, everyoneOnOneFileGetsThrough)
 {
-    const bool xvfb = haveXvfb();
+    const bool xvfb = testsupport::haveXvfb();
     const QString host = quoted(hostPath());
     const QString hostdb = quoted(testsupport::buildDir() + QStringLiteral("/hostdb"));
     const struct

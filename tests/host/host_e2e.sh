@@ -33,10 +33,6 @@ while [ $# -gt 0 ] && [ "$1" != "--" ]; do
 done
 [ $# -gt 0 ] && shift
 
-visible() {
-    window_now "$1"
-}
-
 find_window() {
     wid=$(wait_window "$1" 60)
     if [ -z "$wid" ]; then
@@ -122,7 +118,7 @@ for step in "$@"; do
         import -window root "${step#shot:}"
         ;;
     present:*)
-        if [ -n "$(visible "${step#present:}")" ]; then
+        if [ -n "$(window_now "${step#present:}")" ]; then
             echo "e2e: present '${step#present:}'"
         else
             echo "e2e: absent '${step#present:}'"
@@ -134,7 +130,7 @@ for step in "$@"; do
     gone:*)
         state="still there"
         for _ in $(seq 600); do
-            if [ -z "$(visible "${step#gone:}")" ]; then
+            if [ -z "$(window_now "${step#gone:}")" ]; then
                 state="gone"
                 break
             fi
@@ -147,7 +143,7 @@ for step in "$@"; do
         xdotool windowfocus --sync "$wid" key Escape
         echo "e2e: closed '$step'"
         # The next window must be a new one, not this one on its way out.
-        while visible "$step" | grep -qx "$wid"; do
+        while window_now "$step" | grep -qx "$wid"; do
             sleep 0.1
         done
         ;;

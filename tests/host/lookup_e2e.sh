@@ -24,9 +24,6 @@ fail() {
     wait "$pid"
     exit 1
 }
-window() {
-    wait_window "$1"
-}
 # The pixels of an area of a window, once they have settled.
 pixels() {
     local previous="" current
@@ -51,7 +48,7 @@ type_code() {
 look_up() {
     click "$1"
     xdotool key F3
-    search=$(window '^Pesquisa $')
+    search=$(wait_window '^Pesquisa $')
     [ -n "$search" ] || fail "no search dialog after F3"
     echo "e2e: search dialog open"
     sleep 0.3
@@ -63,7 +60,7 @@ look_up() {
 preview_opens_on_first_page() {
     xdotool key alt+v
     local preview
-    preview=$(window '^Visualização$')
+    preview=$(wait_window '^Visualização$')
     [ -n "$preview" ] || fail "no preview after Alt+V"
     local first last home
     first=$(pixels "$preview" "$page_area")
@@ -93,7 +90,7 @@ lookup_fills_in() { # field area first-code other-code name
     echo "e2e: $5 filled"
 }
 
-form=$(window '^Relat.*Invent')
+form=$(wait_window '^Relat.*Invent')
 [ -n "$form" ] || fail "no report window"
 xdotool windowfocus --sync "$form"
 

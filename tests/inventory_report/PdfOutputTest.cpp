@@ -20,7 +20,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 namespace {
@@ -140,8 +139,7 @@ TEST(PdfOutputTest, BatchWriteFailuresExitNonZeroAndKeepThePreviousFile)
 // in the progress window stops the output and no file is left, neither the PDF nor a part.
 TEST(PdfOutputTest, EscInTheProgressWindowLeavesNoFile)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+    if (!testsupport::haveXvfb())
         GTEST_SKIP() << "Xvfb and xdotool are needed";
     // Long enough output that the progress window shows: every label of 5,000 products.
     const QString database = testsupport::tempDir() + QStringLiteral("/grande.db");
@@ -163,7 +161,7 @@ TEST(PdfOutputTest, EscInTheProgressWindowLeavesNoFile)
     run.setProcessEnvironment(env);
     run.setProcessChannelMode(QProcess::MergedChannels);
     run.start(
-        testsupport::sourceDir() + QStringLiteral("/tests/common/with_x.sh"),
+        testsupport::withX(),
         {testsupport::sourceDir() + QStringLiteral("/tests/inventory_report/print_cancel_e2e.sh"),
          hostPath(), database});
     ASSERT_TRUE(run.waitForFinished(300000));
