@@ -14,7 +14,8 @@
 //   ratio  batch_pdf_vs_database_floor   (target <= 1.6)
 //   figure batch_pdf_peak_rss_mb         peak memory of the host stand-in writing that PDF
 //   figure statements_per_report         statements the batch PDF executes, and its round trips
-//   figure round_trips_per_report        (each execution, each 64 KB block of rows fetched)
+//   figure round_trips_per_report        (each execution, each block of rows fetched: 64 KB,
+//                                        512 KB for the labels)
 //   ratio  batch_pdf_rtt20_vs_rtt0       the batch PDF at 20 ms a round trip against 0 ms
 //                                        (target <= 1.5; medians of three adjacent pairs)
 //   figure visualiza_product_lines[_20]  product lines of the two inventories compared
@@ -45,7 +46,7 @@
 //   ratio  batch_pdf_odbc_vs_sqlite      (target <= 1.3; medians of five adjacent pairs)
 //
 // Usage: bench_inventory_bench [products=5000] [labels=400000] [odbc: only the last four |
-//                               pages: only the cost per page]
+//                               pages: only the cost per page | network: only the round trips]
 
 #include "base/FormatSettings.h"
 #include "db/Database.h"
@@ -505,6 +506,10 @@ int main(int argc, char **argv)
     }
     database.params = {QStringLiteral("SERVER NAME=") + big};
     database.open();
+    if (argc > 3 && std::strcmp(argv[3], "network") == 0) {
+        overTheNetwork(dir.filePath(QStringLiteral("network.pdf")));
+        return 0;
+    }
     batchPdf(dir.filePath(QStringLiteral("summary.pdf")));
 
     // The machine's speed drifts over minutes: each ratio is taken within an adjacent pair.

@@ -50,6 +50,10 @@ public:
     virtual bool next() = 0;
     // Ends the current run but keeps the prepared statement and its bindings for reuse.
     virtual void reset() = 0;
+    // Rows should come from the server in blocks of about this many bytes of row data (see
+    // RoundTrips for how they are counted), from the next execute() on; 0: the client's own. A
+    // backend with no server between it and the rows ignores it.
+    virtual void setFetchBlockBytes(long bytes) { (void)bytes; }
 
     virtual int columnCount() const = 0;
     virtual QString columnName(int column) const = 0;

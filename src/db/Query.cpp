@@ -199,6 +199,7 @@ void Query::run()
             db.addQuery(this);
         }
         m_stmt->reset();
+        m_stmt->setFetchBlockBytes(m_fetchBlockBytes);
         bindAll();
         FaultPlan::step(FaultPlan::Step::Execute);
         m_stmt->execute();
@@ -290,7 +291,7 @@ void Query::next()
             throw;
         }
         if (m_stmt->next()) {
-            RoundTrips::fetched(*m_stmt, m_recordNo == 0);
+            RoundTrips::fetched(*m_stmt, m_recordNo == 0, m_fetchBlockBytes);
             ++m_recordNo;
             ++m_rowsFetched;
         } else {

@@ -125,6 +125,13 @@ public:
     int recordNo() const { return m_recordNo; }          // 1-based number of the current row
     qint64 rowsFetched() const { return m_rowsFetched; } // rows read since the query was created
 
+    // The rows of a run travel from a server in blocks of this many bytes of row data, as an
+    // Oracle client fills its fetch buffer; 0 (the default) leaves the client's own block, 64 KB.
+    // A long stream read whole asks for more: far fewer round trips across a network, for a
+    // client buffer of a few megabytes. Takes effect at the next run.
+    void setFetchBlockBytes(long bytes) { m_fetchBlockBytes = bytes; }
+    long fetchBlockBytes() const { return m_fetchBlockBytes; }
+
     int fieldCount() const { return int(m_fields.size()); }
     Field &field(int index) { return *m_fields.at(index); }
     Field &fieldByName(const QString &name); // raises DatabaseError when absent
@@ -157,6 +164,7 @@ private:
     bool m_eof = true;
     int m_recordNo = 0;
     qint64 m_rowsFetched = 0;
+    long m_fetchBlockBytes = 0;
 };
 
 } // namespace db

@@ -54,17 +54,18 @@ void RoundTrips::executed()
     }
 }
 
-void RoundTrips::fetched(Statement &row, bool first)
+void RoundTrips::fetched(Statement &row, bool first, long blockBytes)
 {
     RoundTrips *current = plan();
     if (!current)
         return;
     const long bytes = rowBytes(row);
-    if (first || current->m_blockBytes + bytes > kBlockBytes) {
+    long &filled = current->m_filled[&row];
+    if (first || filled + bytes > (blockBytes > 0 ? blockBytes : kBlockBytes)) {
         current->travel();
-        current->m_blockBytes = 0;
+        filled = 0;
     }
-    current->m_blockBytes += bytes;
+    filled += bytes;
 }
 
 } // namespace db

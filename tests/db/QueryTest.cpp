@@ -296,23 +296,27 @@ TEST_P(QueryTest, OnlyOneStatementPerText)
     EXPECT_EQ(q.fieldByName("C").asInteger(), 3); // neither statement ran
 }
 
-// Each execution is a round trip, and so is each 64 KB block of rows fetched (here a text of 8
-// characters a row: 8,192 rows to a block), the first one included.
+// Each execution is a round trip, and so is each block of rows fetched, the first one included:
+// 64 KB unless the query asks for another (here a text of 8 characters a row: 8,192 rows to the
+// client's own block).
 TEST_P(QueryTest, RoundTripsAreExecutionsAndBlocksOfRows)
 {
     struct Case
     {
         int rows;
+        long blockBytes;
         long roundTrips;
     };
-    const Case cases[] = {{0, 1}, {1, 2}, {8192, 2}, {8193, 3}, {20000, 4}};
+    const Case cases[] = {{0, 0, 1},     {1, 0, 2},           {8192, 0, 2}, {8193, 0, 3},
+                          {20000, 0, 4}, {20000, 1 << 20, 2}, {25, 80, 4},  {0, 80, 1}};
     db::Query q;
     q.sql().add(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n"
                                " WHERE i < :rows) SELECT 'abcdefgh' FROM n WHERE i <= :rows"));
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.rows);
+        SCOPED_TRACE(testing::Message() << c.rows << " rows, block " << c.blockBytes);
         db::RoundTrips counted;
         q.close();
+        q.setFetchBlockBytes(c.blockBytes);
         q.paramByName(QStringLiteral("rows")).setAsInteger(c.rows);
         int read = 0;
         for (q.open(); !q.eof(); q.next())
@@ -321,6 +325,21 @@ TEST_P(QueryTest, RoundTripsAreExecutionsAndBlocksOfRows)
         EXPECT_EQ(counted.executions(), 1);
         EXPECT_EQ(counted.roundTrips(), c.roundTrips);
     }
+    // Each open statement fills a buffer of its own: two read in turns, 8,192 rows each, are one
+    // block each.
+    db::Query other;
+    other.sql().setText(q.sql().text());
+    db::RoundTrips counted;
+    q.setFetchBlockBytes(0);
+    for (db::Query *each : {&q, &other}) {
+        each->close();
+        each->paramByName(QStringLiteral("rows")).setAsInteger(8192);
+        each->open();
+    }
+    for (; !q.eof(); q.next())
+        other.next();
+    EXPECT_TRUE(other.eof());
+    EXPECT_EQ(counted.roundTrips(), 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, QueryTest,

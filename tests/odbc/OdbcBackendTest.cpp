@@ -450,3 +450,78 @@ TEST(OdbcLogin, FailuresCarryTheDriverManagersOrDriversText)
 }
 
 } // namespace
+
+// Asked for a block, a statement of numbers and dates fetches arrays of rows, and reads what it
+// reads row by row: numbers beyond a double, fractions, dates and nulls, in runs that end inside
+// an array, on its edge or with no row, again with other bindings, and when the block changes
+// between runs. A statement with text stays row by row: SQLite keeps a text longer than its
+// column says, which an array would cut.
+TEST_F(OdbcBackend, ArraysOfRowsReadAsRowByRow)
+{
+    run(QStringLiteral("CREATE TABLE t (id INTEGER, big NUMERIC, amount DOUBLE, at TIMESTAMP,"
+                       " name VARCHAR(8))"));
+    auto insert = conn->prepare(QStringLiteral("INSERT INTO t VALUES (?, ?, ?, ?, ?)"));
+    for (int id = 1; id <= 50; ++id) {
+        const auto orNull = [id](int every, const QVariant &value) {
+            return id % every ? value : QVariant();
+        };
+        insert->bind(0, id);
+        insert->bind(1, orNull(7, qlonglong(9007199254740993) + id));
+        insert->bind(2, orNull(5, id * 0.25 - 3));
+        insert->bind(3, orNull(3, db::calendarDateTime(QDate(2024, 2, 29), QTime(22, id % 60))));
+        insert->bind(4, QStringLiteral("Lingüiça defumada %1").arg(id));
+        insert->execute();
+    }
+    const QString sql = QStringLiteral("SELECT %1 FROM t WHERE id <= ? ORDER BY id");
+    const auto readAll = [&](const QString &columns, long blockBytes, int upTo,
+                             SQLULEN *rowsPerFetch) {
+        auto select = conn->prepare(sql.arg(columns));
+        select->setFetchBlockBytes(blockBytes);
+        select->bind(0, upTo);
+        select->execute();
+        std::vector<QVariantList> rows;
+        while (select->next()) {
+            QVariantList row;
+            for (int c = 0; c < select->columnCount(); ++c)
+                row << select->value(c);
+            rows.push_back(row);
+        }
+        EXPECT_FALSE(select->next());
+        *rowsPerFetch = static_cast<db::odbc::OdbcStatement &>(*select).rowsPerFetch();
+        return rows;
+    };
+    const QString numbers = QStringLiteral("id, big, amount, at");
+    for (int upTo : {0, 1, 7, 8, 9, 50}) {
+        SCOPED_TRACE(upTo);
+        SQLULEN rowsPerFetch = 0;
+        const auto expected = readAll(numbers, 0, upTo, &rowsPerFetch);
+        ASSERT_EQ(expected.size(), size_t(upTo));
+        EXPECT_EQ(rowsPerFetch, 1u);
+        // Smaller than a row; 8 rows to an array of 32 bytes a row; every row in one.
+        for (long block : {8L, 256L, 1L << 20}) {
+            SCOPED_TRACE(block);
+            EXPECT_EQ(readAll(numbers, block, upTo, &rowsPerFetch), expected);
+            EXPECT_EQ(rowsPerFetch, block == 8 ? 1u : SQLULEN(block / 32));
+        }
+        const auto withText = readAll(QStringLiteral("*"), 1L << 20, upTo, &rowsPerFetch);
+        EXPECT_EQ(rowsPerFetch, 1u);
+        ASSERT_EQ(withText.size(), size_t(upTo));
+        if (upTo > 0) {
+            EXPECT_EQ(withText.back().back(), QStringLiteral("Lingüiça defumada %1").arg(upTo));
+        }
+    }
+    // One statement, its block changed between runs, and a run left in the middle of an array.
+    auto select = conn->prepare(sql.arg(QStringLiteral("id")));
+    for (long block : {64L, 0L, 64L, 1L << 16}) {
+        SCOPED_TRACE(block);
+        select->setFetchBlockBytes(block);
+        for (int upTo : {50, 3}) {
+            select->bind(0, upTo);
+            select->execute();
+            for (int id = 1; id <= 5 && id <= upTo; ++id) {
+                ASSERT_TRUE(select->next());
+                EXPECT_EQ(select->toInt64(0), id);
+            }
+        }
+    }
+}

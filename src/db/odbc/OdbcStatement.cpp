@@ -15,6 +15,20 @@ namespace {
 constexpr size_t kChunkUnits = 4096;
 // Longer strings are sent as long text; Oracle's VARCHAR2 ends at 4000.
 constexpr qsizetype kLongTextUnits = 4000;
+// A number or date as the driver writes it, terminator included.
+constexpr SQLLEN kNumberBytes = 128;
+
+bool isNumberOrDate(FieldType type)
+{
+    return type == FieldType::Integer || type == FieldType::Float || type == FieldType::Date ||
+           type == FieldType::DateTime;
+}
+
+QVariant numberOrDate(std::string_view text, FieldType type)
+{
+    return type == FieldType::Integer || type == FieldType::Float ? numberFromText(text)
+                                                                  : dateTimeFromText(text);
+}
 
 SQL_TIMESTAMP_STRUCT toTimestamp(const QDateTime &dt)
 {
@@ -93,19 +107,30 @@ void OdbcStatement::execute()
     if (!m_described)
         describeColumns();
     m_cursorOpen = !m_columns.empty();
+    if (m_cursorOpen)
+        arrangeFetch();
 }
 
 bool OdbcStatement::next()
 {
     if (!m_cursorOpen)
         return false;
+    if (m_arrayRows > 1 && ++m_arrayRow < m_fetched) {
+        readArrayRow();
+        return true;
+    }
     const SQLRETURN rc = SQLFetch(m_stmt.get());
-    if (rc == SQL_NO_DATA) {
+    if (rc == SQL_NO_DATA || (rc != SQL_ERROR && m_arrayRows > 1 && m_fetched == 0)) {
         m_cursorOpen = false;
         m_row.assign(m_columns.size(), QVariant());
         return false;
     }
     check(rc);
+    if (m_arrayRows > 1) {
+        m_arrayRow = 0;
+        readArrayRow();
+        return true;
+    }
     // In column order: drivers need not serve SQLGetData in any other.
     for (size_t c = 0; c < m_columns.size(); ++c)
         m_row[c] = readColumn(SQLUSMALLINT(c + 1), m_columns[c].type);
@@ -117,7 +142,61 @@ void OdbcStatement::reset()
     // Closing a cursor that is not open is harmless, and a failure here leaves nothing to undo.
     SQLFreeStmt(m_stmt.get(), SQL_CLOSE);
     m_cursorOpen = false;
+    m_fetched = 0;
+    m_arrayRow = 0;
     m_row.assign(m_columns.size(), QVariant());
+}
+
+SQLULEN OdbcStatement::arrayRows() const
+{
+    if (m_blockBytes <= 0)
+        return 1;
+    // A text has no size the array could trust: SQLite keeps text longer than its column says,
+    // and a driver need not let the rest of a value be read on a row of an array.
+    if (!std::all_of(m_columns.begin(), m_columns.end(),
+                     [](const Column &column) { return isNumberOrDate(column.type); }))
+        return 1;
+    // 8 bytes a number or date, as the block counts them (see RoundTrips).
+    return SQLULEN(std::max(1L, m_blockBytes / (8 * long(m_columns.size()))));
+}
+
+// Bound once for as long as the block stays the same: the bindings outlive the runs.
+void OdbcStatement::arrangeFetch()
+{
+    const SQLULEN rows = arrayRows();
+    if (rows == m_arrayRows)
+        return;
+    check(SQLFreeStmt(m_stmt.get(), SQL_UNBIND));
+    m_array.clear();
+    m_arrayRows = 1;
+    check(SQLSetStmtAttr(m_stmt.get(), SQL_ATTR_ROW_ARRAY_SIZE, SQLPOINTER(rows), 0));
+    check(SQLSetStmtAttr(m_stmt.get(), SQL_ATTR_ROWS_FETCHED_PTR, rows > 1 ? &m_fetched : nullptr,
+                         0));
+    if (rows > 1) {
+        m_array.resize(m_columns.size());
+        for (size_t c = 0; c < m_columns.size(); ++c) {
+            ArrayColumn &values = m_array[c];
+            values.data.resize(size_t(kNumberBytes) * rows);
+            values.indicators.resize(rows);
+            check(SQLBindCol(m_stmt.get(), SQLUSMALLINT(c + 1), SQL_C_CHAR, values.data.data(),
+                             kNumberBytes, values.indicators.data()));
+        }
+    }
+    m_arrayRows = rows;
+}
+
+void OdbcStatement::readArrayRow()
+{
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        const ArrayColumn &values = m_array[c];
+        const SQLLEN indicator = values.indicators[m_arrayRow];
+        const char *text = values.data.data() + size_t(kNumberBytes) * m_arrayRow;
+        m_row[c] = indicator == SQL_NULL_DATA
+                       ? QVariant()
+                       : numberOrDate(std::string_view(text, size_t(std::clamp<SQLLEN>(
+                                                                 indicator, 0, kNumberBytes - 1))),
+                                      m_columns[c].type);
+    }
 }
 
 void OdbcStatement::bindParameter(SQLUSMALLINT number, Param &param)
@@ -227,21 +306,19 @@ QVariant dateTimeFromText(std::string_view text)
 
 QVariant OdbcStatement::readColumn(SQLUSMALLINT number, FieldType type)
 {
-    if (type != FieldType::Integer && type != FieldType::Float && type != FieldType::Date &&
-        type != FieldType::DateTime)
+    if (!isNumberOrDate(type))
         return readText(number);
     // Numbers and dates as the text the driver gives: exact where a double is not (a decimal
     // above 2^53), free of a driver's notion of a date (the embedded host database keeps days
     // since 1899-12-30, Oracle's DATE arrives as yyyy-mm-dd hh:mm:ss), and a loosely typed
     // driver may still hand a fraction to a column it called integer.
-    char text[128];
+    char text[kNumberBytes];
     SQLLEN indicator = 0;
     check(SQLGetData(m_stmt.get(), number, SQL_C_CHAR, text, sizeof text, &indicator));
     if (indicator == SQL_NULL_DATA)
         return {};
-    const std::string_view value(text, size_t(std::clamp<SQLLEN>(indicator, 0, sizeof text - 1)));
-    return type == FieldType::Integer || type == FieldType::Float ? numberFromText(value)
-                                                                  : dateTimeFromText(value);
+    return numberOrDate(
+        std::string_view(text, size_t(std::clamp<SQLLEN>(indicator, 0, sizeof text - 1))), type);
 }
 
 // Text of any length: each call returns the next piece; a piece that filled the buffer is

@@ -155,6 +155,9 @@ TF_RSumarioInventarioFisico::TF_RSumarioInventarioFisico(QWidget *owner)
         Q_Relatorio.sql().add(line);
     for (const QString &line : kCaixasSql)
         Q_Caixas.sql().add(line);
+    // The labels of a whole inventory stream through once (numbers only, 24 bytes a label): in
+    // blocks of 512 KB a plant's 220,000 labels cross the network in 11 round trips, not 81.
+    Q_Caixas.setFetchBlockBytes(512 * 1024);
     InventoryReportLayouts::Labels labels;
     // Read at each footer: the box's state while the pages are produced decides.
     labels.wanted = [this] { return cbCaixas->isChecked(); };
