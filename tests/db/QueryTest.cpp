@@ -296,6 +296,37 @@ TEST_P(QueryTest, OnlyOneStatementPerText)
     EXPECT_EQ(q.fieldByName("C").asInteger(), 3); // neither statement ran
 }
 
+// A computed REAL reads as the number SQLite writes, to 15 significant digits, on both backends
+// (the ODBC driver passes SQLite's text on): as the host's decimal arithmetic gives it, so that
+// 621.318 kg at 57.50 is 35725.785 and its cent rounds up, not 35725.784999999996.
+TEST_P(QueryTest, ComputedRealsReadAsTheirFifteenDigits)
+{
+    struct Case
+    {
+        const char *expression;
+        double expected;
+    };
+    const Case cases[] = {
+        {"621.318 * 57.5", 35725.785},
+        {"0.1 + 0.2", 0.3},
+        {"1.0 / 3", 0.333333333333333},
+        {"-2.675", -2.675},
+        {"1e300 * 10", 1e301},
+        {"1e15 + 0.25", 1e15},
+        {"123.5", 123.5},
+        {"-621.318 * 57.5", -35725.785},
+    };
+    db::Query q;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expression);
+        q.close();
+        q.sql().setText(QStringLiteral("SELECT %1 V").arg(QLatin1String(c.expression)));
+        q.open();
+        EXPECT_EQ(q.field(0).asFloat(), c.expected);
+        EXPECT_EQ(q.field(0).asVariant().toDouble(), c.expected);
+    }
+}
+
 // Each execution is a round trip, and so is each block of rows fetched, the first one included:
 // 64 KB unless the query asks for another (here a text of 8 characters a row: 8,192 rows to the
 // client's own block).

@@ -5,6 +5,8 @@
 #include "AdoptedHandle.h"
 
 #include <QScopeGuard>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <memory>
 #include <sqlite3.h>
@@ -21,6 +23,25 @@ namespace {
     if (context)
         message = QString::fromUtf8(context) + QStringLiteral(": ") + message;
     throw DatabaseError(message, {}, sqlite3_extended_errcode(db));
+}
+
+// A REAL as the number SQLite writes it, to 15 significant digits. The host's NUMBER arithmetic is
+// decimal: 621.318 * 57.5 is 35725.785, which SQLite computes as 35725.784999999996 and writes,
+// as the ODBC driver passes it on, as 35725.785. Beyond 15 digits a double holds binary noise,
+// and read whole it would round the cent down where the host's database rounds it up.
+double realValue(double value)
+{
+    char text[32];
+    auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
+    const char *exponent = std::find(text, written.ptr, 'e');
+    // d.ddd…: the digits are the characters before the exponent but for a sign and a point
+    const long digits = long(exponent - text) - (text[0] == '-') - 1;
+    if (digits <= 15 || !std::isfinite(value))
+        return value;
+    written = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 14);
+    double rounded = value;
+    std::from_chars(text, written.ptr, rounded);
+    return rounded;
 }
 
 FieldType typeFromDeclaration(const char *decl)
@@ -219,7 +240,7 @@ public:
         case SQLITE_INTEGER:
             return QVariant(qlonglong(sqlite3_value_int64(v)));
         case SQLITE_FLOAT:
-            return QVariant(sqlite3_value_double(v));
+            return QVariant(realValue(sqlite3_value_double(v)));
         default:
             return QVariant(textAt(column));
         }
@@ -239,8 +260,10 @@ public:
         const int storage = sqlite3_value_type(v);
         if (storage == SQLITE_NULL)
             return 0;
-        if ((storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) && !isDateTime(column))
+        if (storage == SQLITE_INTEGER && !isDateTime(column))
             return sqlite3_value_double(v);
+        if (storage == SQLITE_FLOAT && !isDateTime(column))
+            return realValue(sqlite3_value_double(v));
         return Statement::toDouble(column);
     }
 
