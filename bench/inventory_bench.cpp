@@ -17,7 +17,7 @@
 //   figure round_trips_per_report        (each execution, each block of rows fetched: 64 KB,
 //                                        512 KB for the labels)
 //   ratio  batch_pdf_rtt20_vs_rtt0       the batch PDF at 20 ms a round trip against 0 ms
-//                                        (target <= 1.5; medians of three adjacent pairs)
+//                                        (target <= 1.5; median of five adjacent pairs)
 //   figure visualiza_product_lines[_20]  product lines of the two inventories compared
 //   figure visualiza_first_page_ms       pressing Visualiza until the first preview page is
 //                                        painted (median of five presses after a warming one)
@@ -226,7 +226,7 @@ void overTheNetwork(const QString &pdfFile)
     std::vector<double> ratios;
     long statements = 0;
     long roundTrips = 0;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         double near = 0;
         {
             db::RoundTrips counted;
@@ -246,7 +246,7 @@ void overTheNetwork(const QString &pdfFile)
     std::sort(ratios.begin(), ratios.end());
     figure("statements_per_report", statements, "statements");
     figure("round_trips_per_report", roundTrips, "round trips");
-    std::printf("ratio batch_pdf_rtt20_vs_rtt0 %.2f\n", ratios[1]);
+    std::printf("ratio batch_pdf_rtt20_vs_rtt0 %.2f\n", ratios[ratios.size() / 2]);
 }
 
 void useBackend(db::Database &database, db::BackendKind kind, const QString &file);
