@@ -31,12 +31,16 @@ namespace {
 // and read whole it would round the cent down where the host's database rounds it up.
 double realValue(double value)
 {
+    if (!std::isfinite(value))
+        return value;
     char text[32];
     auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
+    // The shortest text that reads back as value, -d.ddde±x: its digits are the characters before
+    // the exponent but for a sign and a point.
     const char *exponent = std::find(text, written.ptr, 'e');
-    // d.ddd…: the digits are the characters before the exponent but for a sign and a point
-    const long digits = long(exponent - text) - (text[0] == '-') - 1;
-    if (digits <= 15 || !std::isfinite(value))
+    const long digits = long(exponent - text) - (text[0] == '-') -
+                        (std::find(static_cast<const char *>(text), exponent, '.') != exponent);
+    if (digits <= 15)
         return value;
     written = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 14);
     double rounded = value;
