@@ -176,10 +176,10 @@ void OdbcStatement::arrangeFetch()
         m_array.resize(m_columns.size());
         for (size_t c = 0; c < m_columns.size(); ++c) {
             ArrayColumn &values = m_array[c];
-            values.data.resize(size_t(kNumberBytes) * rows);
-            values.indicators.resize(rows);
-            check(SQLBindCol(m_stmt.get(), SQLUSMALLINT(c + 1), SQL_C_CHAR, values.data.data(),
-                             kNumberBytes, values.indicators.data()));
+            values.data = std::make_unique_for_overwrite<char[]>(size_t(kNumberBytes) * rows);
+            values.indicators = std::make_unique_for_overwrite<SQLLEN[]>(rows);
+            check(SQLBindCol(m_stmt.get(), SQLUSMALLINT(c + 1), SQL_C_CHAR, values.data.get(),
+                             kNumberBytes, values.indicators.get()));
         }
     }
     m_arrayRows = rows;
@@ -190,7 +190,7 @@ void OdbcStatement::readArrayRow()
     for (size_t c = 0; c < m_columns.size(); ++c) {
         const ArrayColumn &values = m_array[c];
         const SQLLEN indicator = values.indicators[m_arrayRow];
-        const char *text = values.data.data() + size_t(kNumberBytes) * m_arrayRow;
+        const char *text = values.data.get() + size_t(kNumberBytes) * m_arrayRow;
         m_row[c] = indicator == SQL_NULL_DATA
                        ? QVariant()
                        : numberOrDate(std::string_view(text, size_t(std::clamp<SQLLEN>(

@@ -49,11 +49,12 @@ private:
         QString name;
         FieldType type;
     };
-    // One column's values in the fetched array, as the driver writes them, one text a row.
+    // One column's values in the fetched array, as the driver writes them, one text a row. Left
+    // uninitialised: a short run keeps only the memory the driver wrote.
     struct ArrayColumn
     {
-        std::vector<char> data;
-        std::vector<SQLLEN> indicators;
+        std::unique_ptr<char[]> data;
+        std::unique_ptr<SQLLEN[]> indicators;
     };
 
     void check(SQLRETURN rc) const;
