@@ -120,14 +120,16 @@ bool OdbcStatement::next()
         return true;
     }
     const SQLRETURN rc = SQLFetch(m_stmt.get());
-    if (rc == SQL_NO_DATA || (rc != SQL_ERROR && m_arrayRows > 1 && m_fetched == 0)) {
+    m_arrayRow = 0;
+    if (!SQL_SUCCEEDED(rc))
+        m_fetched = 0; // a failed fetch leaves no rows of its array to read on
+    if (rc == SQL_NO_DATA || (m_arrayRows > 1 && SQL_SUCCEEDED(rc) && m_fetched == 0)) {
         m_cursorOpen = false;
         m_row.assign(m_columns.size(), QVariant());
         return false;
     }
     check(rc);
     if (m_arrayRows > 1) {
-        m_arrayRow = 0;
         readArrayRow();
         return true;
     }
