@@ -130,7 +130,6 @@ public:
     // A long stream read whole asks for more: far fewer round trips across a network, for a
     // client buffer of a few megabytes. Takes effect at the next run.
     void setFetchBlockBytes(long bytes) { m_fetchBlockBytes = bytes; }
-    long fetchBlockBytes() const { return m_fetchBlockBytes; }
 
     int fieldCount() const { return int(m_fields.size()); }
     Field &field(int index) { return *m_fields.at(index); }

@@ -5,7 +5,6 @@
 #include "AdoptedHandle.h"
 
 #include <QScopeGuard>
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <memory>
@@ -34,15 +33,8 @@ double realValue(double value)
     if (!std::isfinite(value))
         return value;
     char text[32];
-    auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
-    // The shortest text that reads back as value, -d.ddde±x: its digits are the characters before
-    // the exponent but for a sign and a point.
-    const char *exponent = std::find(text, written.ptr, 'e');
-    const long digits = long(exponent - text) - (text[0] == '-') -
-                        (std::find(static_cast<const char *>(text), exponent, '.') != exponent);
-    if (digits <= 15)
-        return value;
-    written = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 14);
+    const auto written =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 14);
     double rounded = value;
     std::from_chars(text, written.ptr, rounded);
     return rounded;
