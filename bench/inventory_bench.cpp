@@ -134,10 +134,10 @@ void batchPdf(const QString &pdfFile)
     qint64 labelQueriesNs = 0;
     InventoryReportLayouts::Labels labels;
     labels.wanted = [] { return true; };
-    labels.select = [&](double line, qint64 count) {
+    labels.select = [&](double line, const std::vector<inventory_summary::CountedRow> &rows) {
         QElapsedTimer t;
         t.start();
-        caixasRows.selectLine(line, count);
+        caixasRows.selectGroup(line, rows);
         labelQueriesNs += t.nsecsElapsed();
     };
     InventoryReportLayouts layouts(relatorioRows, caixasRows, labels);

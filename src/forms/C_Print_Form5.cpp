@@ -87,24 +87,29 @@ QDateTime textoParaData(const QString &texto)
     return tempo.isValid() ? db::calendarDateTime(data, tempo) : QDateTime();
 }
 
-// A cell by the field's type: numbers and dates typed, the rest as text. A null is an empty
-// cell whatever the type: a 0 would read as a real amount, and a date 0 as 00/01/1900.
+// A cell by the field's type: numbers and dates typed, the rest as text. A null number is 0 and
+// a null text an empty cell; a null date is an empty cell too, since a date 0 would show a day
+// that never was (00/01/1900).
 void escreveCampo(report::Worksheet &folha, int coluna, int linha, const db::Field &campo)
 {
-    if (campo.isNull()) {
-        folha.writeText(coluna, linha, QString());
-        return;
-    }
     switch (campo.dataType()) {
     case db::FieldType::Float:
-        folha.writeNumber(coluna, linha, campo.asFloat());
+        folha.writeNumber(coluna, linha, campo.isNull() ? 0.0 : campo.asFloat());
         break;
     case db::FieldType::Integer:
-        folha.writeInteger(coluna, linha, campo.asInteger());
+        // A computed column takes its type from its first row: a later row may hold a fraction,
+        // which an integer cell would cut off.
+        if (campo.asVariant().typeId() == QMetaType::Double)
+            folha.writeNumber(coluna, linha, campo.asFloat());
+        else
+            folha.writeInteger(coluna, linha, campo.isNull() ? 0 : campo.asInteger());
         break;
     case db::FieldType::Date:
     case db::FieldType::DateTime:
-        folha.writeDateTime(coluna, linha, campo.asDateTime());
+        if (campo.isNull())
+            folha.writeText(coluna, linha, QString());
+        else
+            folha.writeDateTime(coluna, linha, campo.asDateTime());
         break;
     default:
         folha.writeText(coluna, linha, textoDoCampo(campo));

@@ -20,11 +20,17 @@ constexpr int kVisibleColumns = 8;
 constexpr int kIdColumn = 8;
 constexpr int kTipoColumn = 9;
 
-constexpr char kSelect[] = "SELECT ID_INVENTARIO, ID_INVENTARIO_PRODUTO, CODIGO_PRODUTO,"
-                           " CODIGO_MATERIAL, SEQUENCIAL_PRODUTO, DESCRICAO_PRODUTO,"
-                           " PESO_ESTOQUE, QUANTIDADE_ESTOQUE"
-                           " FROM QUELA_PCP__SALDO_ANTERIOR WHERE ID_INVENTARIO = ?1"
-                           " ORDER BY ID_INVENTARIO_PRODUTO";
+// The product's description as it is now, as the labels read carry it: the balance keeps the one
+// of its day, and a product renamed since would print as two. A product that is gone keeps it.
+constexpr char kSelect[] = "SELECT S.ID_INVENTARIO, S.ID_INVENTARIO_PRODUTO, S.CODIGO_PRODUTO,"
+                           " S.CODIGO_MATERIAL, S.SEQUENCIAL_PRODUTO,"
+                           " COALESCE(P.DESCRICAO, S.DESCRICAO_PRODUTO),"
+                           " S.PESO_ESTOQUE, S.QUANTIDADE_ESTOQUE"
+                           " FROM QUELA_PCP__SALDO_ANTERIOR S"
+                           " LEFT JOIN QUELA_VEN__PRODUTO P"
+                           " ON P.SEQUENCIAL_PRODUTO = S.SEQUENCIAL_PRODUTO"
+                           " WHERE S.ID_INVENTARIO = ?1"
+                           " ORDER BY S.ID_INVENTARIO_PRODUTO";
 
 constexpr char kMissingArgument[] = "ORA-06553: PLS-306: wrong number or types of arguments in "
                                     "call to 'PPL_SALDO_ANTERIOR'";

@@ -147,10 +147,13 @@ inline const QStringList kRelatorioSql = {
 };
 
 // The labels read in one inventory, product line after product line in the order of the report
-// (product description), each line's in the order they were read; parameter ID_INVENTARIO.
+// (product description), within a line product by product (the report's rows: a line counts
+// the labels of each product apart), each product's in the order they were read; parameter
+// ID_INVENTARIO.
 inline const QStringList kCaixasSql = {
     QStringLiteral("SELECT /*PRG #8266*/"),
     QStringLiteral("       IC.ID_INVENTARIO_PRODUTO,"),
+    QStringLiteral("       L.SEQUENCIAL_PRODUTO,"),
     QStringLiteral("       L.NUMERO_CAIXA,"),
     QStringLiteral("       L.PESO"),
     QStringLiteral("  FROM QUELA_PCP.LOTE_ENTRADA_DTBASE L,"),
@@ -163,7 +166,7 @@ inline const QStringList kCaixasSql = {
     QStringLiteral("   AND IP.ID_INVENTARIO         = I.ID_INVENTARIO"),
     QStringLiteral("   AND P.SEQUENCIAL_PRODUTO     = L.SEQUENCIAL_PRODUTO"),
     QStringLiteral("   AND IP.ID_INVENTARIO         = :ID_INVENTARIO"),
-    QStringLiteral(" ORDER BY P.DESCRICAO, IC.ID_INVENTARIO_PRODUTO, IC.ID_LOTE_ENTRADA"),
+    QStringLiteral(" ORDER BY P.DESCRICAO, IC.ID_INVENTARIO_PRODUTO, L.SEQUENCIAL_PRODUTO, IC.ID_LOTE_ENTRADA"),
 };
 
 // Stock preparation; each line padded with blanks to 73 characters.

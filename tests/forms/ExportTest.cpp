@@ -111,8 +111,8 @@ const QString kSemOffice = QStringLiteral("Não foi possível iniciar o Microsof
                                           "OpenOffice.\nVerifique se algum destes softwares "
                                           "estão instalado!");
 
-// Each field by its type: numbers as numbers, integers as integers, dates as dates; nulls as
-// empty cells. The header holds the display labels; then comes the
+// Each field by its type: numbers as numbers, integers as integers, dates as dates; a null
+// number as 0, other nulls as empty cells. The header holds the display labels; then comes the
 // question to open the file.
 TEST_F(ExportTest, queryRowsBecomeTypedCellsUnderTheirLabels)
 {
@@ -149,13 +149,13 @@ TEST_F(ExportTest, queryRowsBecomeTypedCellsUnderTheirLabels)
                                         {"datetime", QStringLiteral("2024-02-29T00:00:00")},
                                         {"datetime", QStringLiteral("2024-03-15T16:45:30")},
                                         {"str", QStringLiteral("00123")}};
-    // A null is an empty cell, whatever its type: not 0, and not the day count 0 that readers
-    // take for 00/01/1900.
+    // A null number is 0 and a null text empty; a null date is empty too, not the day count 0
+    // that readers take for 00/01/1900.
     const std::vector<Expected> nulls = {{"int", 2},
                                          {"NoneType", QVariant()},
-                                         {"NoneType", QVariant()},
-                                         {"NoneType", QVariant()},
-                                         {"NoneType", QVariant()},
+                                         {"int", 0},
+                                         {"int", 0},
+                                         {"int", 0},
                                          {"NoneType", QVariant()},
                                          {"NoneType", QVariant()},
                                          {"NoneType", QVariant()}};
@@ -170,6 +170,22 @@ TEST_F(ExportTest, queryRowsBecomeTypedCellsUnderTheirLabels)
     }
     EXPECT_EQ(sheets[0].rows[1][5].format, QStringLiteral("dd/mm/yyyy"));
     EXPECT_EQ(sheets[0].rows[1][6].format, QStringLiteral("dd/mm/yyyy hh:mm:ss"));
+}
+
+// A computed column takes its type from its first row; a fraction further down is still a
+// fraction in its cell, not cut to a whole number.
+TEST_F(ExportTest, aComputedWholeNumberColumnKeepsTheFractionsOfLaterRows)
+{
+    open(QStringLiteral("SELECT SUM(QTDE) * 0 + 0 AS PESO FROM PRODUTO UNION ALL "
+                        "SELECT 175.998 UNION ALL SELECT -0.25"));
+    const QString xlsx = folder + QStringLiteral("/pesos.xlsx");
+    form->exportar_excel2(query, xlsx);
+    const std::vector<ReadSheet> sheets = testsupport::readWorkbook(xlsx);
+    ASSERT_FALSE(sheets.empty());
+    ASSERT_EQ(sheets[0].rows.size(), 4u);
+    EXPECT_EQ(sheets[0].rows[1][0].value, QVariant(0));
+    EXPECT_EQ(sheets[0].rows[2][0].value, QVariant(175.998));
+    EXPECT_EQ(sheets[0].rows[3][0].value, QVariant(-0.25));
 }
 
 // A query without rows gives the header alone, and the question as usual. Each export through

@@ -1,6 +1,6 @@
 #include "hostdb/HostObjects.h"
-#include "RawDb.h"
 #include "HostFixture.h"
+#include "RawDb.h"
 #include "TestSupport.h"
 #include "db/Database.h"
 #include "db/DbTypes.h"
@@ -223,6 +223,12 @@ TEST_F(HostObjectsTest, PreviousBalanceTableFunction)
               QVariant(QStringLiteral("Picanha")));
     EXPECT_EQ(db.value("SELECT COUNT(*) FROM QUELA_PCP__PKG_INVENTARIO__PPL_SALDO_ANTERIOR(3, 0)"),
               QVariant(0LL));
+    // A product renamed since the balance: its description as it is now, as the labels read
+    // give it, or the balance's own for a product that is gone.
+    db.exec("INSERT INTO QUELA_VEN__PRODUTO VALUES (101, 1001, 9001, 'Picanha Nobre')");
+    EXPECT_EQ(db.value("SELECT GROUP_CONCAT(DESCRICAO_PRODUTO, '|') FROM"
+                       " QUELA_PCP__PKG_INVENTARIO__PPL_SALDO_ANTERIOR(1, 0)"),
+              QVariant(QStringLiteral("Picanha Nobre|Picanha Nobre|Alcatra")));
     // Its argument may come from another table of the join.
     db.exec("CREATE TEMP TABLE K(ID INTEGER)");
     db.exec("INSERT INTO K VALUES (1), (2)");

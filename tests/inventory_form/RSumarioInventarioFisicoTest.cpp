@@ -118,7 +118,9 @@ struct TypingRow
     QString expected; // starting from "12" with the cursor at the end
 };
 
-TEST_F(InventoryFormTest, InventoryEditTakesDigitsBackspaceAndClipboardKeys)
+// Only digits and Backspace are typed: every other character goes, the clipboard's control keys
+// included. Text pasted through the edit's context menu is not held back.
+TEST_F(InventoryFormTest, InventoryEditTakesDigitsAndBackspaceOnly)
 {
     QApplication::clipboard()->setText(QStringLiteral("999"));
     const Qt::KeyboardModifiers none = Qt::NoModifier;
@@ -137,14 +139,14 @@ TEST_F(InventoryFormTest, InventoryEditTakesDigitsBackspaceAndClipboardKeys)
         {"Backspace deletes", {{Qt::Key_Backspace, none, "\b"}}, "1"},
         {"Ctrl+V with the control character X11 sends",
          {{Qt::Key_V, Qt::ControlModifier, "\x16"}},
-         "12999"},
-        {"Ctrl+V with the letter", {{Qt::Key_V, Qt::ControlModifier, "v"}}, "12999"},
-        {"Ctrl+A selects, a digit replaces",
+         "12"},
+        {"Ctrl+V with the letter", {{Qt::Key_V, Qt::ControlModifier, "v"}}, "12"},
+        {"Ctrl+A selects nothing, a digit is added",
          {{Qt::Key_A, Qt::ControlModifier, "\x01"}, {Qt::Key_7, none, "7"}},
-         "7"},
-        {"Ctrl+X cuts",
+         "127"},
+        {"Ctrl+X cuts nothing",
          {{Qt::Key_A, Qt::ControlModifier, "\x01"}, {Qt::Key_X, Qt::ControlModifier, "\x18"}},
-         ""},
+         "12"},
         {"Delete still deletes", {{Qt::Key_Home, none, ""}, {Qt::Key_Delete, none, "\x7f"}}, "2"},
     };
     for (const TypingRow &row : rows) {
@@ -163,7 +165,12 @@ TEST_F(InventoryFormTest, InventoryEditTakesDigitsBackspaceAndClipboardKeys)
     QApplication::clipboard()->setText(QStringLiteral("999"));
     form->edtInventario->setText(QStringLiteral("12"));
     QTest::keyClick(form->edtInventario, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(form->edtInventario->text(), QStringLiteral("12999"));
+    EXPECT_EQ(form->edtInventario->text(), QStringLiteral("12"));
+    // The context menu's Paste takes the clipboard as it is, letters too.
+    QApplication::clipboard()->setText(QStringLiteral("9x"));
+    form->edtInventario->paste();
+    EXPECT_EQ(form->edtInventario->text(), QStringLiteral("129x"));
+    form->edtInventario->setText(QStringLiteral("12"));
     // Tab is no character: it still leaves the edit.
     QTest::keyClick(form->edtInventario, Qt::Key_Tab);
     EXPECT_FALSE(form->edtInventario->hasFocus());

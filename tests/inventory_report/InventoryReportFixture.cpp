@@ -61,9 +61,9 @@ void InventoryReportTest::SetUp()
     DS_Caixas = std::make_unique<inventory_summary::LabelRows>(*Q_Caixas);
     inventory_summary::InventoryReportLayouts::Labels labels;
     labels.wanted = [this] { return labelsWanted; };
-    labels.select = [this](double line, qint64 count) {
+    labels.select = [this](double line, const std::vector<inventory_summary::CountedRow> &rows) {
         reopened << line;
-        DS_Caixas->selectLine(line, count);
+        DS_Caixas->selectGroup(line, rows);
     };
     layouts = std::make_unique<inventory_summary::InventoryReportLayouts>(*DS_Relatorio, *DS_Caixas,
                                                                           labels);

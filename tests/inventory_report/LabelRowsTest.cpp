@@ -2,6 +2,7 @@
 // the number of product lines, each footer getting exactly its line's labels.
 #include "InventoryReportFixture.h"
 
+#include "RawDb.h"
 #include "db/RoundTrips.h"
 
 namespace inventoryreport {
@@ -10,10 +11,17 @@ namespace {
 class LabelRowsTest : public InventoryReportTest
 {
 protected:
-    // The boxes the rows hold after selecting a line, as "number=weight".
+    // The boxes the rows hold after selecting a group of one row of the line's own product (the
+    // fixture's line 50N holds product 10N, 511 product 101), as "number=weight".
     QStringList select(double line, qint64 count)
     {
-        DS_Caixas->selectLine(line, count);
+        const qint64 product = line == 511 ? 101 : qint64(line) % 10 + 100;
+        return select(line, {{product, count}});
+    }
+
+    QStringList select(double line, const std::vector<inventory_summary::CountedRow> &rows)
+    {
+        DS_Caixas->selectGroup(line, rows);
         QStringList boxes;
         for (DS_Caixas->first(); !DS_Caixas->eof(); DS_Caixas->next())
             boxes.append(QStringLiteral("%1=%2").arg(DS_Caixas->value(0).toString(),
@@ -81,6 +89,31 @@ TEST_F(LabelRowsTest, EachLineGetsItsLabelsInAnyOrderFromOneRunPerPass)
         for (const Ask &ask : c.asks)
             EXPECT_EQ(select(ask.line, ask.count), ask.boxes) << ask.line;
         EXPECT_EQ(counted.executions(), c.runs);
+    }
+}
+
+// A box read under the wrong line: line 501 (Picanha) also counts box 7010 of Costela, whose row
+// sorts apart from Picanha's, next to line 503. Each group lists the boxes its own rows counted,
+// each once, whether the rows sort apart or come together, read in the run or apart.
+TEST_F(LabelRowsTest, AGroupListsTheBoxesOfItsOwnRowsOnly)
+{
+    {
+        RawDb raw(path);
+        raw.exec("INSERT INTO QUELA_PCP__LOTE_ENTRADA_DTBASE VALUES (10, 7010, 12.5, 103)");
+        raw.exec("INSERT INTO QUELA_PCP__INVENTARIO_CONTAGEM VALUES (501, 10)");
+    }
+    const QStringList picanha = {"7001=19.5", "7002=20.25", "7003=21", "7004=18.75"};
+    for (const int apart : {0, 1, 12}) {
+        SCOPED_TRACE(apart);
+        DS_Caixas->setInventory(50);
+        DS_Caixas->readFirstLinesApart(apart);
+        EXPECT_EQ(select(502, 2), QStringList({"7005=15", "7006=16.5"}));
+        EXPECT_EQ(select(501, {{103, 1}}), QStringList({"7010=12.5"}));
+        EXPECT_EQ(select(503, {}), QStringList());
+        EXPECT_EQ(select(504, 1), QStringList({"7007=10"}));
+        EXPECT_EQ(select(501, {{101, 4}}), picanha);
+        // Both rows in one group: the boxes of each, in the rows' order.
+        EXPECT_EQ(select(501, {{101, 4}, {103, 1}}), picanha + QStringList({"7010=12.5"}));
     }
 }
 

@@ -75,8 +75,9 @@ void writeQtReference(const QString &pdf)
     caixasRows.setInventory(1);
     inventory_summary::InventoryReportLayouts::Labels labels;
     labels.wanted = [] { return true; };
-    labels.select = [&caixasRows](double line, qint64 count) {
-        caixasRows.selectLine(line, count);
+    labels.select = [&caixasRows](double line,
+                                  const std::vector<inventory_summary::CountedRow> &rows) {
+        caixasRows.selectGroup(line, rows);
     };
     inventory_summary::InventoryReportLayouts layouts(relatorioRows, caixasRows, labels);
     report::writePdfThroughQt(layouts.ppReport, pdf, report::PrintRun::Fresh);

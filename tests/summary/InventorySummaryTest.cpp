@@ -1,5 +1,5 @@
-#include "RawDb.h"
 #include "HostFixture.h"
+#include "RawDb.h"
 #include "db/Database.h"
 #include "db/Query.h"
 #include "db/sqlite/SqliteBackend.h"
@@ -235,7 +235,8 @@ TEST_F(InventorySummaryTest, LabelQueryListsTheInventorysBoxesLineByLineInReport
                            "501:7002=20.25", "501:7003=21", "501:7004=18.75"}));
     EXPECT_EQ(boxes(51), QStringList({"511:7008=22"}));
     EXPECT_EQ(boxes(52), QStringList());
-    EXPECT_EQ(caixas.fieldNames(), QStringList({"ID_INVENTARIO_PRODUTO", "NUMERO_CAIXA", "PESO"}));
+    EXPECT_EQ(caixas.fieldNames(),
+              QStringList({"ID_INVENTARIO_PRODUTO", "SEQUENCIAL_PRODUTO", "NUMERO_CAIXA", "PESO"}));
 }
 
 } // namespace

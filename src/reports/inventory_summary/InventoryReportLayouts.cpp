@@ -310,6 +310,7 @@ InventoryReportLayouts::InventoryReportLayouts(report::DataSource &relatorio,
     ppReport.pageHeader().beforePrint = [this](Band &band) { ppHeaderBand2BeforePrint(band); };
     buildDetail(ppReport, kColumns);
     subRelatorioCaixas = &buildProductGroup(ppReport, PipelineCaixas, true);
+    watchProductGroup(ppReport);
     RodapeProduto = &ppReport.groups().front()->footer();
     RodapeProduto->setName(QStringLiteral("RodapeProduto"));
     RodapeProduto->beforePrint = [this](Band &band) { RodapeProdutoBeforePrint(band); };
@@ -324,6 +325,7 @@ InventoryReportLayouts::InventoryReportLayouts(report::DataSource &relatorio,
     ppReportValor.pageHeader().beforePrint = [this](Band &band) { ppHeaderBand1BeforePrint(band); };
     buildDetail(ppReportValor, kValueColumns);
     subRelatorioCaixasValor = &buildProductGroup(ppReportValor, PipelineCaixas, false);
+    watchProductGroup(ppReportValor);
     ppGroupFooterBand1 = &ppReportValor.groups().front()->footer();
     ppGroupFooterBand1->setName(QStringLiteral("ppGroupFooterBand1"));
     ppGroupFooterBand1->beforePrint = [this](Band &band) { ppGroupFooterBand1BeforePrint(band); };
@@ -354,17 +356,32 @@ void InventoryReportLayouts::showDataBase(TextElement *label, TextElement *value
     value->setVisible(shown);
 }
 
+void InventoryReportLayouts::watchProductGroup(report::Report &layout)
+{
+    layout.groups().front()->header().beforePrint = [this](Band &) { m_groupRows.clear(); };
+    layout.detail().beforePrint = [this](Band &) {
+        if (!m_labels.wanted || !m_labels.wanted())
+            return;
+        // The pipeline, not the dataset under it: the dataset may stand on the next row.
+        const auto number = [this](const QString &field) {
+            return std::llround(PipelineRelatorio.value(field).toDouble());
+        };
+        const qint64 count = number(QStringLiteral("CONTAGEM_UN"));
+        if (count > 0)
+            m_groupRows.push_back({number(QStringLiteral("SEQUENCIAL_PRODUTO")), count});
+    };
+}
+
 void InventoryReportLayouts::fillLabels(report::SubReport *labelList)
 {
     const bool wanted = m_labels.wanted && m_labels.wanted();
     labelList->setVisible(wanted);
     if (!wanted)
         return;
-    // The pipeline, not the dataset under it: the dataset already stands on the next row.
+    // The footer closes the group on its last row, which names the line.
     const double line = PipelineRelatorio.value(QStringLiteral("ID_INVENTARIO_PRODUTO")).toDouble();
-    const double count = PipelineRelatorio.value(QStringLiteral("CONTAGEM_UN")).toDouble();
     if (m_labels.select)
-        m_labels.select(line, std::llround(count));
+        m_labels.select(line, m_groupRows);
 }
 
 void InventoryReportLayouts::ppHeaderBand2BeforePrint(report::Band &)

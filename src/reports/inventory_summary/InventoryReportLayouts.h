@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LabelRows.h"
 #include "report/Pipeline.h"
 #include "report/Report.h"
 #include "summary/ReportQueries.h"
@@ -24,8 +25,9 @@ public:
     struct Labels
     {
         std::function<bool()> wanted; // "Exibir detalhes das etiquetas lidas"
-        // The label rows on one product line, of which the report counted labelCount.
-        std::function<void(double idInventarioProduto, qint64 labelCount)> select;
+        // The label rows of one product group: the labels its rows (of one product line)
+        // counted.
+        std::function<void(double idInventarioProduto, const std::vector<CountedRow> &rows)> select;
     };
 
     InventoryReportLayouts(report::DataSource &relatorio, report::DataSource &caixas,
@@ -61,9 +63,12 @@ public:
 
 private:
     void showDataBase(report::TextElement *label, report::TextElement *value);
+    // The product group's rows, gathered as they print, for its footer's label list.
+    void watchProductGroup(report::Report &layout);
     void fillLabels(report::SubReport *labelList);
 
     Labels m_labels;
+    std::vector<CountedRow> m_groupRows;
 };
 
 } // namespace inventory_summary

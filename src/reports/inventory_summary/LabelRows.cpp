@@ -9,8 +9,9 @@ namespace inventory_summary {
 
 namespace {
 constexpr int kLine = 0;
-constexpr int kNumero = 1;
-constexpr int kPeso = 2;
+constexpr int kProduct = 1;
+constexpr int kNumero = 2;
+constexpr int kPeso = 3;
 } // namespace
 
 LabelRows::LabelRows(db::Query &caixas) : m_caixas(caixas), m_linha(caixas.databaseName()) {}
@@ -25,7 +26,7 @@ void LabelRows::readFirstLinesApart(int lines)
     // Run once for no line, so that a statement that cannot run fails now, before any page, as
     // the run over the inventory does when it starts before the first page.
     if (lines > 0)
-        readApart(0, nullptr);
+        readApart(0);
 }
 
 void LabelRows::setInventory(double idInventario)
@@ -36,6 +37,7 @@ void LabelRows::setInventory(double idInventario)
     m_waiting.clear();
     m_current.clear();
     m_currentLine = -1;
+    m_currentRows.clear();
     m_row = 0;
 }
 
@@ -56,74 +58,92 @@ const QVariant &LabelRows::value(int index) const
     return index == 0 ? label.numero : label.peso;
 }
 
-void LabelRows::selectLine(double idInventarioProduto, qint64 labelCount)
+void LabelRows::selectGroup(double idInventarioProduto, const std::vector<CountedRow> &rows)
 {
     m_row = 0;
     const qint64 line = std::llround(idInventarioProduto);
-    if (line == m_currentLine)
+    if (line == m_currentLine && rows == m_currentRows)
         return; // the same footer laid out again
     m_current.clear();
     m_currentLine = line;
-    if (labelCount <= 0)
-        return;
-    if (const auto waiting = m_waiting.find(line); waiting != m_waiting.end()) {
-        m_current = std::move(waiting->second);
-        m_waiting.erase(waiting);
-        return;
+    m_currentRows = rows;
+    for (const CountedRow &row : rows) {
+        if (row.labels <= 0)
+            continue;
+        Labels labels = take({line, row.product});
+        m_current.insert(m_current.end(), labels.begin(), labels.end());
     }
-    if (m_linesApart > 0 && !m_caixas.active()) {
-        --m_linesApart;
-        readApart(line, &m_current);
-        return;
-    }
-    open();
-    if (findInRun(line))
-        return;
-    // The run ended before the line: the report is produced again from its first page (the
-    // preview prints), so the labels are read again from the first line.
-    m_waiting.clear();
-    m_caixas.close();
-    m_caixas.open();
-    findInRun(line);
 }
 
-bool LabelRows::findInRun(qint64 line)
+LabelRows::Labels LabelRows::take(const Key &key)
+{
+    if (!m_waiting.contains(key)) {
+        if (m_linesApart > 0 && !m_caixas.active()) {
+            --m_linesApart;
+            readApart(key.first);
+        } else {
+            open();
+            Labels labels;
+            if (findInRun(key, labels))
+                return labels;
+            // The run ended before the labels: the report is produced again from its first
+            // page (the preview prints), so the labels are read again from the first line.
+            m_waiting.clear();
+            m_caixas.close();
+            m_caixas.open();
+            findInRun(key, labels);
+            return labels;
+        }
+    }
+    Labels labels;
+    if (const auto found = m_waiting.find(key); found != m_waiting.end()) {
+        labels = std::move(found->second);
+        m_waiting.erase(found);
+    }
+    return labels;
+}
+
+bool LabelRows::findInRun(const Key &key, Labels &found)
 {
     while (!m_caixas.eof()) {
         Labels labels;
-        const qint64 read = readLine(m_caixas, labels);
-        if (read == line) {
-            m_current = std::move(labels);
+        const Key read = readKey(m_caixas, labels);
+        if (read == key) {
+            found = std::move(labels);
             return true;
         }
-        Labels &waiting = m_waiting[read];
-        waiting.insert(waiting.end(), labels.begin(), labels.end());
+        // A line read on its own comes again here: the same labels, once.
+        m_waiting[read] = std::move(labels);
     }
     return false;
 }
 
-void LabelRows::readApart(qint64 line, Labels *labels)
+void LabelRows::readApart(qint64 line)
 {
     m_linha.close();
     m_linha.paramByName(QStringLiteral("ID_INVENTARIO_PRODUTO")).setAsFloat(double(line));
     // No statement of ours stays open between footers, whatever happens.
     const auto fecha = qScopeGuard([this] { m_linha.closeCursor(); });
     m_linha.open();
-    if (labels && !m_linha.eof())
-        readLine(m_linha, *labels);
+    while (!m_linha.eof()) {
+        Labels labels;
+        const Key read = readKey(m_linha, labels);
+        m_waiting[read] = std::move(labels);
+    }
 }
 
-qint64 LabelRows::readLine(db::Query &query, Labels &labels)
+LabelRows::Key LabelRows::readKey(db::Query &query, Labels &labels)
 {
     db::Field &lineField = query.field(kLine);
+    db::Field &productField = query.field(kProduct);
     db::Field &numero = query.field(kNumero);
     db::Field &peso = query.field(kPeso);
-    const qint64 line = lineField.asInteger();
+    const Key key{lineField.asInteger(), productField.asInteger()};
     do {
         labels.push_back({numero.asVariant(), peso.asVariant()});
         query.next();
-    } while (!query.eof() && lineField.asInteger() == line);
-    return line;
+    } while (!query.eof() && Key{lineField.asInteger(), productField.asInteger()} == key);
+    return key;
 }
 
 } // namespace inventory_summary

@@ -161,7 +161,9 @@ TF_RSumarioInventarioFisico::TF_RSumarioInventarioFisico(QWidget *owner)
     InventoryReportLayouts::Labels labels;
     // Read at each footer: the box's state while the pages are produced decides.
     labels.wanted = [this] { return cbCaixas->isChecked(); };
-    labels.select = [this](double line, qint64 count) { AbreCaixas(line, count); };
+    labels.select = [this](double line, const std::vector<CountedRow> &rows) {
+        AbreCaixas(line, rows);
+    };
     Layouts = std::make_unique<InventoryReportLayouts>(DS_Relatorio, DS_Caixas, labels);
     bindHandlers();
 }
@@ -339,19 +341,15 @@ void TF_RSumarioInventarioFisico::edtInventarioKeyDown(QObject *, int &Key, Qt::
         bPsqInventarioClick(nullptr);
 }
 
-void TF_RSumarioInventarioFisico::edtInventarioKeyPress(QObject *, int &Key,
-                                                        Qt::KeyboardModifiers Shift)
+void TF_RSumarioInventarioFisico::edtInventarioKeyPress(QObject *, int &Key, Qt::KeyboardModifiers)
 {
     const bool digit = Key >= '0' && Key <= '9';
     // Tab, Esc and Delete move the focus, close the form or delete: keys, not typed characters.
     const bool navigation = Key == '\t' || Key == 0x1b || Key == 0x7f;
-    // Ctrl+A, Ctrl+C, Ctrl+V and Ctrl+X, as control characters or letters, select and work the
-    // clipboard. A pasted code is checked when the field is left.
-    const bool control = (Shift & Qt::ControlModifier) && !(Shift & Qt::AltModifier);
-    const int letter = control && Key >= 0x01 && Key <= 0x1a ? Key + 'a' - 1 : QChar::toLower(Key);
-    const bool clipboard =
-        control && (letter == 'a' || letter == 'c' || letter == 'v' || letter == 'x');
-    if (!digit && Key != '\b' && !navigation && !clipboard)
+    // Every other character goes, the clipboard's control keys included (Ctrl+V as its control
+    // character or as the letter); text pasted through the context menu is checked when the
+    // field is left.
+    if (!digit && Key != '\b' && !navigation)
         Key = 0;
 }
 
@@ -537,9 +535,10 @@ void TF_RSumarioInventarioFisico::VisualizaImprime(QObject *Sender)
     }
 }
 
-void TF_RSumarioInventarioFisico::AbreCaixas(double idInventarioProduto, qint64 etiquetas)
+void TF_RSumarioInventarioFisico::AbreCaixas(double idInventarioProduto,
+                                             const std::vector<CountedRow> &linhas)
 {
-    DS_Caixas.selectLine(idInventarioProduto, etiquetas);
+    DS_Caixas.selectGroup(idInventarioProduto, linhas);
 }
 
 } // namespace inventory_summary

@@ -123,9 +123,9 @@ public:
     void Btn_TabelaPrecoClick(QObject *Sender);
     // Visualiza and Imprime: tells them apart by the sender (B_Imprime prints).
     void VisualizaImprime(QObject *Sender);
-    // The labels of one inventory product line, of which the report counted etiquetas (the
-    // product footers' request).
-    void AbreCaixas(double idInventarioProduto, qint64 etiquetas);
+    // The labels that the report's rows of one product group counted (the product footers'
+    // request).
+    void AbreCaixas(double idInventarioProduto, const std::vector<CountedRow> &linhas);
 
 private:
     void buildControls();
