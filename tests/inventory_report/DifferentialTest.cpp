@@ -148,58 +148,32 @@ struct Column
     Num (*value)(const Row &);
 };
 
-Num unitValue(const Row &r)
+// Weight times unit value, exact.
+Num valued(Num kg, Num unitValue)
 {
-    return r.unitValue;
-}
-Num balanceUnits(const Row &r)
-{
-    return r.balanceUnits;
-}
-Num balanceKg(const Row &r)
-{
-    return r.balanceKg;
-}
-Num balanceValue(const Row &r)
-{
-    return r.balanceKg * r.unitValue / kOne;
-}
-Num countedUnits(const Row &r)
-{
-    return r.countedUnits;
-}
-Num countedKg(const Row &r)
-{
-    return r.countedKg;
-}
-Num countedValue(const Row &r)
-{
-    return r.countedKg * r.unitValue / kOne;
-}
-Num divergenceUnits(const Row &r)
-{
-    return r.divergenceUnits();
-}
-Num divergenceKg(const Row &r)
-{
-    return r.divergenceKg();
-}
-Num divergenceValue(const Row &r)
-{
-    return r.divergenceKg() * r.unitValue / kOne;
+    return kg * unitValue / kOne;
 }
 
 const std::vector<Column> kQuantities = {
-    {"SALDO_ANTERIOR_UN", 0, balanceUnits}, {"SALDO_ANTERIOR_KG", 2, balanceKg},
-    {"CONTAGEM_UN", 0, countedUnits},       {"CONTAGEM_KG", 2, countedKg},
-    {"DIVERGENCIA_UN", 0, divergenceUnits}, {"DIVERGENCIA_KG", 2, divergenceKg},
+    {"SALDO_ANTERIOR_UN", 0, [](const Row &r) { return r.balanceUnits; }},
+    {"SALDO_ANTERIOR_KG", 2, [](const Row &r) { return r.balanceKg; }},
+    {"CONTAGEM_UN", 0, [](const Row &r) { return r.countedUnits; }},
+    {"CONTAGEM_KG", 2, [](const Row &r) { return r.countedKg; }},
+    {"DIVERGENCIA_UN", 0, [](const Row &r) { return r.divergenceUnits(); }},
+    {"DIVERGENCIA_KG", 2, [](const Row &r) { return r.divergenceKg(); }},
 };
 const std::vector<Column> kValues = {
-    {"VALOR_UNITARIO", 2, unitValue},          {"SALDO_ANTERIOR_UN", 0, balanceUnits},
-    {"SALDO_ANTERIOR_KG", 3, balanceKg},       {"VALOR_TOTAL_ANTERIOR", 2, balanceValue},
-    {"CONTAGEM_UN", 0, countedUnits},          {"CONTAGEM_KG", 3, countedKg},
-    {"VALOR_TOTAL_OONTAGEM", 2, countedValue}, {"DIVERGENCIA_UN", 0, divergenceUnits},
-    {"DIVERGENCIA_KG", 3, divergenceKg},       {"VALOR_TOTAL_DIVERGENCIA", 2, divergenceValue},
+    {"VALOR_UNITARIO", 2, [](const Row &r) { return r.unitValue; }},
+    {"SALDO_ANTERIOR_UN", 0, [](const Row &r) { return r.balanceUnits; }},
+    {"SALDO_ANTERIOR_KG", 3, [](const Row &r) { return r.balanceKg; }},
+    {"VALOR_TOTAL_ANTERIOR", 2, [](const Row &r) { return valued(r.balanceKg, r.unitValue); }},
+    {"CONTAGEM_UN", 0, [](const Row &r) { return r.countedUnits; }},
+    {"CONTAGEM_KG", 3, [](const Row &r) { return r.countedKg; }},
+    {"VALOR_TOTAL_OONTAGEM", 2, [](const Row &r) { return valued(r.countedKg, r.unitValue); }},
+    {"DIVERGENCIA_UN", 0, [](const Row &r) { return r.divergenceUnits(); }},
+    {"DIVERGENCIA_KG", 3, [](const Row &r) { return r.divergenceKg(); }},
+    {"VALOR_TOTAL_DIVERGENCIA", 2,
+     [](const Row &r) { return valued(r.divergenceKg(), r.unitValue); }},
 };
 
 struct Summary
