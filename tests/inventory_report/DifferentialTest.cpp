@@ -825,9 +825,9 @@ protected:
 // Inventories of every shape, one per seed, all in one host database: boxes of another product
 // in a line (sorting next to it, apart from it, and as the line's only boxes), previous balance
 // without counts and counts without previous balance, equal descriptions and descriptions that
-// differ only by accent or case, 0/1/6/7/13 boxes, a line longer than a page, negative, zero,
-// half-way and huge weights and costs, no stock base date, an empty inventory, a label whose
-// product row is missing.
+// differ only by accent or case, a product renamed since its previous balance, 0/1/6/7/13 boxes,
+// a line longer than a page, negative, zero, half-way and huge weights and costs, no stock base
+// date, an empty inventory, a label whose product row is missing.
 class Generator
 {
 public:
@@ -941,15 +941,34 @@ public:
                              .arg(own));
                 }
             }
+            // A product renamed since its previous balance.
+            if (chance(8)) {
+                exec(
+                    QStringLiteral("UPDATE QUELA_VEN__PRODUTO SET DESCRICAO = DESCRICAO || ' Nova' "
+                                   "WHERE SEQUENCIAL_PRODUTO = %1")
+                        .arg(own));
+            }
             // Boxes of its own product: none (balance only) or 1/6/7/13 at the edges of a row of
             // six, or a few, or more than a page holds.
             static const int counts[] = {0, 1, 6, 7, 13, 3, 5};
-            const int own_boxes = chance(3) ? 260 : counts[random.bounded(7)];
-            addBoxes(random, line, own, own_boxes);
-            // Boxes read under the wrong line: of a product that sorts next to it or apart.
-            if (chance(25))
-                addBoxes(random, line, products[random.bounded(productCount)],
-                         1 + int(random.bounded(8)));
+            const bool onlyOthers = chance(10);
+            const int ownBoxes = onlyOthers ? 0 : chance(3) ? 260 : counts[random.bounded(7)];
+            addBoxes(random, line, own, ownBoxes);
+            // Boxes read under the wrong line: of a product that sorts apart or next to it, or of
+            // one whose description is the line's own but its last letter (its row comes just
+            // before the line's own), and maybe the line's only boxes.
+            if (onlyOthers || chance(25)) {
+                qint64 other = products[random.bounded(productCount)];
+                if (chance(50)) {
+                    other = inventory * 1000 + 500 + l;
+                    exec(QStringLiteral("INSERT INTO QUELA_VEN__PRODUTO SELECT %1, %1 + 100000, %1 "
+                                        "+ 200000, SUBSTR(DESCRICAO, 1, LENGTH(DESCRICAO) - 1) "
+                                        "FROM QUELA_VEN__PRODUTO WHERE SEQUENCIAL_PRODUTO = %2")
+                             .arg(other)
+                             .arg(own));
+                }
+                addBoxes(random, line, other, 1 + int(random.bounded(8)));
+            }
             // A label whose lot names no product.
             if (chance(5))
                 addBoxes(random, line, 999999999, 1);
