@@ -129,7 +129,8 @@ TEST_F(WindowTexts, EveryWindowShowsOnlyItsLanguage)
         auto dump = [&](const QString &window) {
             return QStringLiteral("texts:") + textsFile(window + n);
         };
-        // The field keeps what was typed before: Ctrl+A selects it, the next digit replaces it.
+        // The field keeps what was typed before, and takes digits and Backspace only: Backspace
+        // clears it for the next code.
         const QStringList steps{QStringLiteral("wait:") + kReport,
                                 dump("report"),
                                 QStringLiteral("key:F3"),
@@ -150,7 +151,7 @@ TEST_F(WindowTexts, EveryWindowShowsOnlyItsLanguage)
                                 language.preview,
                                 QStringLiteral("wait:") + kReport,
                                 QStringLiteral("click:60,91"),
-                                QStringLiteral("key:ctrl+a"),
+                                QStringLiteral("key:End BackSpace BackSpace BackSpace"),
                                 QStringLiteral("type:6"),
                                 QStringLiteral("key:Tab alt+v"),
                                 QStringLiteral("wait:") + language.listing,
@@ -158,7 +159,7 @@ TEST_F(WindowTexts, EveryWindowShowsOnlyItsLanguage)
                                 language.listing,
                                 QStringLiteral("wait:") + kReport,
                                 QStringLiteral("click:60,91"),
-                                QStringLiteral("key:ctrl+a"),
+                                QStringLiteral("key:End BackSpace BackSpace BackSpace"),
                                 QStringLiteral("type:7"),
                                 QStringLiteral("key:Tab alt+v"),
                                 QStringLiteral("wait:") + language.message,

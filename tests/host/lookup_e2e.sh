@@ -38,10 +38,11 @@ pixels() {
 click() {
     xdotool mousemove --window "$form" $1 click 1
 }
-# Types a code into a field and leaves it with Tab.
+# Types a code into a field (Backspace clears it: the inventory field takes digits and
+# Backspace only) and leaves it with Tab.
 type_code() {
     click "$1"
-    xdotool key ctrl+a type "$2"
+    xdotool key End BackSpace BackSpace BackSpace BackSpace type "$2"
     xdotool key Tab
 }
 # F3 in a field, then Tab to the list and Enter on its first row.
