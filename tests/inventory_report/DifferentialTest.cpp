@@ -1120,8 +1120,10 @@ TEST_F(DifferentialTest, SampleShapesPrintAsWorkedOutFromTheTables)
     }
 }
 
-// Failing seeds found so far join this list.
-const quint64 kFixedSeeds[] = {1, 2, 3, 5, 8, 13, 21, 34};
+// Failing seeds found so far join this list. Before the mends, 3 printed a renamed product in two
+// rows; 5, 13 and 34 lost the boxes under rows of one line; 34 cut the weights of the
+// spreadsheet to whole numbers; 902166370 failed as well.
+const quint64 kFixedSeeds[] = {1, 2, 3, 5, 8, 13, 21, 34, 902166370};
 
 std::vector<quint64> seedsToRun()
 {
