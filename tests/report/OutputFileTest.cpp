@@ -11,6 +11,7 @@
 #include <csignal>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/file.h>
@@ -340,6 +341,45 @@ TEST(OutputFile, aLinkAnotherUserPlantedInASharedStickyFolderIsNotFollowed)
     EXPECT_EQ(testsupport::fileContents(victim), "novo");
     ASSERT_EQ(::chown(local(shared).c_str(), kOther, kOther), 0);
     EXPECT_EQ(errorOf(planted).toStdString(), "");
+}
+
+TEST(OutputFile, aUserWhoCannotKeepTheOwnerKeepsTheGroupTheyBelongTo)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "running as another user needs the superuser";
+    const QString dir = testsupport::tempDir();
+    ASSERT_EQ(::chmod(local(dir).c_str(), 0777), 0);
+    const QString target = dir + QStringLiteral("/equipe.pdf");
+    ASSERT_TRUE(testsupport::writeFile(target, "antigo"));
+    constexpr gid_t kTeam = 4343;
+    ASSERT_EQ(::chown(local(target).c_str(), 0, kTeam), 0);
+    ASSERT_EQ(::chmod(local(target).c_str(), 0664), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A member of the file's group, not its owner.
+        const gid_t groups[] = {kTeam};
+        if (::setgroups(1, groups) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        try {
+            replace(target, "novo");
+        } catch (const report::ReportError &) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    struct stat after
+    {
+    };
+    ASSERT_EQ(::stat(local(target).c_str(), &after), 0);
+    EXPECT_EQ(testsupport::fileContents(target), "novo");
+    EXPECT_EQ(after.st_uid, 65534u);
+    EXPECT_EQ(after.st_gid, kTeam);
+    EXPECT_EQ(after.st_mode & 07777, 0664u);
 }
 
 TEST(OutputFile, anInterruptIgnoredWhenTheRunStartsStaysIgnored)
