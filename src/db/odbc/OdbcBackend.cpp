@@ -106,7 +106,11 @@ public:
             try {
                 run("COMMIT");
             } catch (...) {
-                run("ROLLBACK");
+                try {
+                    run("ROLLBACK");
+                } catch (...) {
+                    // The statement's own error is the one to report.
+                }
             }
             throw;
         }
