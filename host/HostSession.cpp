@@ -86,6 +86,19 @@ bool saysHostDatabase(const std::string &connectionString)
     return pairs.find(";sumarioserver=hostdb;") != std::string::npos;
 }
 
+std::string uriOf(const std::string &path, const char *query)
+{
+    std::string name = "file:";
+    for (const unsigned char c : path) {
+        char escaped[4];
+        std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+        name += std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_'
+                    ? std::string(1, char(c))
+                    : std::string(escaped);
+    }
+    return name + query;
+}
+
 } // namespace
 
 HostSession::~HostSession()
@@ -96,24 +109,21 @@ HostSession::~HostSession()
 void HostSession::openFile(const std::string &path)
 {
     m_path = path;
-    // SQLite reads the file only at the first statement: one that is no database fails here.
-    // A WAL file the host may not write would still get its side files made beside it: read as
-    // it stands instead.
     std::string name = path;
     int flags = SQLITE_OPEN_READWRITE;
+    // A file the host may not write is read as others commit it, through their write-ahead log.
+    // With no log there nobody is writing, and it is read as it stands, without side files made
+    // beside a file that is not the host's.
     if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0) {
-        name = "file:";
-        for (const unsigned char c : path) {
-            char escaped[4];
-            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
-            name += std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_'
-                        ? std::string(1, char(c))
-                        : std::string(escaped);
-        }
-        name += "?immutable=1";
+        const bool othersWrite = access((path + "-wal").c_str(), F_OK) == 0;
+        name = uriOf(path, othersWrite ? "?mode=ro" : "?immutable=1");
         flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
     }
+    // Others work on the same file: from the first statement on, wait for their write to end
+    // rather than fail at once. SQLite reads the file only at that statement: one that is no
+    // database fails here.
     if (sqlite3_open_v2(name.c_str(), &m_sqlite, flags, nullptr) != SQLITE_OK ||
+        sqlite3_busy_timeout(m_sqlite, 5000) != SQLITE_OK ||
         sqlite3_exec(m_sqlite, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) !=
             SQLITE_OK) {
         const std::string message = m_sqlite ? sqlite3_errmsg(m_sqlite) : "out of memory";
@@ -121,9 +131,7 @@ void HostSession::openFile(const std::string &path)
         m_sqlite = nullptr;
         throw std::runtime_error("cannot open the host database " + path + ": " + message);
     }
-    // Others work on the same file: wait for their write to end rather than fail at once, and
-    // let readers and the one writer run side by side (an older file changes for good).
-    sqlite3_busy_timeout(m_sqlite, 5000);
+    // Readers and the one writer run side by side (an older file changes for good).
     if (!sqlite3_db_readonly(m_sqlite, "main"))
         sqlite3_exec(m_sqlite, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     // As the library's own connections: the file mapped, a page cache for what statements build.
@@ -156,10 +164,49 @@ void HostSession::openOdbc(const std::string &connectionString)
     checkOdbc(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR *>(in.data()),
                                SQLSMALLINT(in.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
               SQL_HANDLE_DBC, dbc, "cannot connect through ODBC");
+    // The SQLite driver reads the file only at the first statement: one that is no database
+    // fails here, as with --db.
+    if (m_odbcHostDatabase)
+        execute("SELECT count(*) FROM sqlite_schema", "cannot open the host database");
+}
+
+void HostSession::execute(const std::string &sql, const char *what)
+{
+    if (m_sqlite) {
+        if (sqlite3_exec(m_sqlite, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(m_sqlite));
+        return;
+    }
+    auto *dbc = static_cast<SQLHDBC>(m_odbcDbc);
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    checkOdbc(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt), SQL_HANDLE_DBC, dbc, what);
+    std::string text = sql;
+    const SQLRETURN rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR *>(text.data()), SQL_NTS);
+    const std::string error =
+        SQL_SUCCEEDED(rc) ? std::string() : odbcDiagnostics(SQL_HANDLE_STMT, stmt);
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    if (!error.empty())
+        throw std::runtime_error(std::string(what) + ": " + error);
 }
 
 void HostSession::writeHandOver(const std::vector<std::pair<std::string, std::string>> &parameters)
 {
+    // On the host's Oracle the hand-over rows are the session's own. On the embedded host
+    // database a temporary table of the connection, named as the host's table and shaped after
+    // it, hides that table from this connection alone: another host's rows are out of reach,
+    // these are out of everyone else's, and they go with the connection however it ends.
+    if (m_sqlite || m_odbcHostDatabase) {
+        try {
+            execute("CREATE TEMP TABLE IF NOT EXISTS QUELA__QUELA_SESSION AS "
+                    "SELECT * FROM main.QUELA__QUELA_SESSION WHERE 0",
+                    "cannot write the hand-over rows");
+        } catch (const std::runtime_error &) {
+            // A file without the host's table: with nothing to hand over, the library says
+            // what it misses.
+            if (!parameters.empty())
+                throw;
+        }
+    }
     int position = 0;
     for (const auto &[name, value] : parameters) {
         const std::string rowName = "*BDE*" + name;

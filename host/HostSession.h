@@ -25,7 +25,8 @@ public:
     void openOdbc(const std::string &connectionString);
     bool odbcServerIsHostDatabase() const { return m_odbcHostDatabase; }
 
-    // One row per parameter, named "*BDE*" + name, at positions 1, 2, ... in this order.
+    // One row per parameter, named "*BDE*" + name, at positions 1, 2, ... in this order, in this
+    // session's own hand-over table.
     void writeHandOver(const std::vector<std::pair<std::string, std::string>> &parameters);
 
     // The hand-over rows still in the table, read on the host's own connection: a failure says
@@ -49,6 +50,9 @@ public:
     bool answers();
 
 private:
+    // Runs a statement that returns no rows; raises std::runtime_error starting with what.
+    void execute(const std::string &sql, const char *what);
+
     std::string m_path;
     sqlite3 *m_sqlite = nullptr;
     sqlite3_stmt *m_cursor = nullptr;

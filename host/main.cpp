@@ -110,6 +110,13 @@ bool parse(int argc, char **argv, Options &options)
             out = argv[++i];
             return true;
         };
+        // An empty name would leave the choice to the defaults without a word.
+        for (const char *name : {"--db", "--odbc", "--library"}) {
+            if (arg == name && argv[i + 1][0] == 0) {
+                std::fprintf(stderr, "quela-host: %s needs a value, not an empty one\n", name);
+                return false;
+            }
+        }
         std::string v;
         long number = 0;
         if (arg == "--db" && value(v)) {
@@ -236,7 +243,7 @@ void clearBatchRequest()
 {
     for (const char *name : {"SUMARIO_BATCH_PDF", "SUMARIO_BATCH_XLSX", "SUMARIO_BATCH_INVENTORY",
                              "SUMARIO_BATCH_BASIS", "SUMARIO_BATCH_TABLE", "SUMARIO_BATCH_LABELS",
-                             "SUMARIO_BATCH_STATUS"})
+                             "SUMARIO_BATCH_PROCESS", "SUMARIO_BATCH_STATUS"})
         unsetenv(name);
 }
 
@@ -253,6 +260,9 @@ void handOverBatchRequest(const Options &options)
     setenv("SUMARIO_BATCH_BASIS", options.basis.c_str(), 1);
     setenv("SUMARIO_BATCH_TABLE", options.table.c_str(), 1);
     setenv("SUMARIO_BATCH_LABELS", options.labels ? "1" : "0", 1);
+    // The request is this process's: a program it starts inherits the variables, not the
+    // request, and opens its window.
+    setenv("SUMARIO_BATCH_PROCESS", std::to_string(getpid()).c_str(), 1);
 }
 
 // A batch run must say it wrote its file; a failure the library reports counts in any run.
@@ -292,6 +302,8 @@ bool runLibrary(const Options &options, HostSession &session, bool unload)
     const auto synchroniseAndReport = [&] {
         dbSync(nullptr, session.handle(), nullptr);
         say("DBSync returned");
+        // A batch run whose parameters did not arrive is not run on guesses.
+        written = written && (!batch || batchSucceeded(false));
         showReport(nullptr, options.modal ? 1 : 0);
         say("report call returned");
         written = written && batchSucceeded(batch);

@@ -59,6 +59,9 @@ function sqlite3_open_v2(filename: PAnsiChar; out db: Pointer; flags: LongInt;
 function sqlite3_close(db: Pointer): LongInt; cdecl; external SqliteLibrary;
 function sqlite3_close_v2(db: Pointer): LongInt; cdecl; external SqliteLibrary;
 function sqlite3_errmsg(db: Pointer): PAnsiChar; cdecl; external SqliteLibrary;
+function sqlite3_busy_timeout(db: Pointer; ms: LongInt): LongInt; cdecl; external SqliteLibrary;
+function sqlite3_exec(db: Pointer; sql: PAnsiChar; callback: Pointer; argument: Pointer;
+  errmsg: Pointer): LongInt; cdecl; external SqliteLibrary;
 function sqlite3_prepare_v2(db: Pointer; sql: PAnsiChar; bytes: LongInt; out stmt: Pointer;
   tail: Pointer): LongInt; cdecl; external SqliteLibrary;
 function sqlite3_step(stmt: Pointer): LongInt; cdecl; external SqliteLibrary;
@@ -75,8 +78,10 @@ var
 begin
   inherited Create;
   FPath := Path;
-  { SQLite reads the file only at the first statement: one that is no database fails here. }
+  { SQLite reads the file only at the first statement: one that is no database fails here.
+    Others work on the same file: from that first statement on, wait for their write to end. }
   if (sqlite3_open_v2(PAnsiChar(Path), FHandle, SQLITE_OPEN_READWRITE, nil) <> SQLITE_OK) or
+    (sqlite3_busy_timeout(FHandle, 5000) <> SQLITE_OK) or
     (sqlite3_prepare_v2(FHandle, 'SELECT count(*) FROM sqlite_schema', -1, FCursor, nil) <>
     SQLITE_OK) or (sqlite3_step(FCursor) <> SQLITE_ROW) then
   begin
@@ -108,6 +113,13 @@ var
   Position, Rc: Integer;
   RowName: AnsiString;
 begin
+  { The rows are this session's own, as on the host's Oracle: a temporary table of the
+    connection, named and shaped as the host's table, hides that table from this connection
+    alone, and goes with the connection however it ends. }
+  if (sqlite3_exec(FHandle, 'CREATE TEMP TABLE IF NOT EXISTS QUELA__QUELA_SESSION AS ' +
+    'SELECT * FROM main.QUELA__QUELA_SESSION WHERE 0', nil, nil, nil) <> SQLITE_OK) and
+    (Length(Rows) > 0) then
+    Fail('cannot write the hand-over rows');
   for Position := 1 to Length(Rows) do
   begin
     RowName := '*BDE*' + Rows[Position - 1].Name;

@@ -229,6 +229,8 @@ begin
   SetEnvironment('SUMARIO_BATCH_BASIS', Options.Basis);
   SetEnvironment('SUMARIO_BATCH_TABLE', '');
   SetEnvironment('SUMARIO_BATCH_LABELS', LabelsFlag[Options.Labels]);
+  { The request is this process's own: a program it starts inherits the variables only. }
+  SetEnvironment('SUMARIO_BATCH_PROCESS', IntToStr(GetProcessID));
   SetEnvironment('SUMARIO_BATCH_STATUS', '');
 end;
 

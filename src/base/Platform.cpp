@@ -69,10 +69,22 @@ bool isAbsolute(const QString &path, PathRules rules)
 
 QString expandDocumentsFolder(QString fileName, const QString &documentsFolder)
 {
-    fileName.replace(QStringLiteral("($MyDocuments)"), documentsFolder);
-    // Kept as it is on POSIX, the backslash would make a file beside the documents folder, named
-    // after it, instead of one in it.
+    const QString marker = QStringLiteral("($MyDocuments)");
+    if (!fileName.contains(marker))
+        return fileName; // a name someone chose: on POSIX a backslash is part of it
+    fileName.replace(marker, documentsFolder);
+    // Kept as it is on POSIX, the layout's backslash would make a file beside the documents
+    // folder, named after it, instead of one in it.
     return fileName.replace(u'\\', u'/');
+}
+
+bool linkMayBeFollowed(std::uint32_t folderMode, std::uint32_t folderOwner, std::uint32_t linkOwner,
+                       std::uint32_t user)
+{
+    constexpr std::uint32_t kSticky = 01000;
+    constexpr std::uint32_t kOthersWrite = 0002;
+    const bool shared = (folderMode & kSticky) && (folderMode & kOthersWrite);
+    return !shared || linkOwner == folderOwner || linkOwner == user;
 }
 
 // --- File ---

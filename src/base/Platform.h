@@ -48,6 +48,13 @@ bool isAbsolute(const QString &path, PathRules rules = kNativeRules);
 // every system.
 QString expandDocumentsFolder(QString fileName, const QString &documentsFolder);
 
+// The system's protected-links rule: in a folder that everyone may write and whose sticky bit
+// is set (/tmp), a symbolic link is followed only when it belongs to the folder's owner or to
+// the user who follows it; anyone else's link may lead a run of another user, root's above all,
+// to a file the planter could not touch.
+bool linkMayBeFollowed(std::uint32_t folderMode, std::uint32_t folderOwner, std::uint32_t linkOwner,
+                       std::uint32_t user);
+
 // --- Files ---
 
 enum class FileKind { Missing, Regular, Folder, Socket, Pipe, Other };
@@ -60,10 +67,12 @@ struct FileInfo
     std::uint32_t mode = 0; // what copyPermissions() gives the new file
     std::uint32_t owner = 0;
     std::uint32_t group = 0;
+    // This process has the file open already (the database it reads, say), under any name.
+    bool openHere = false;
 };
 
-// Follows symbolic links to the file they name (a dangling one to where it points); a path that
-// does not exist is Missing.
+// Follows symbolic links to the file they name (a dangling one to where it points), refusing
+// those linkMayBeFollowed() refuses; a path that does not exist is Missing.
 FileInfo inspect(const QString &path);
 // Whether this process may write the existing file; throws SystemError if not.
 void checkWritable(const FileInfo &info);
@@ -102,14 +111,16 @@ void copyPermissions(File &file, const FileInfo &replaced);
 // Removes path if no live File holds it.
 void removeIfAbandoned(const QString &path);
 void removeFile(const QString &path);
-// Puts from in place of to in one step that a crash leaves either before or after, and makes
-// the change durable.
-void replace(const QString &from, const QString &to);
+// Closes file, which was written as from, reporting what only the close tells, and puts from in
+// place of to in one step that a crash leaves either before or after; the change is durable.
+// Where the system allows, from stays held until it has its new name.
+void replace(File &file, const QString &from, const QString &to);
 
 // While one lives, SIGTERM, SIGINT and SIGHUP (Windows: Ctrl+C, Ctrl+Break, the console closing)
 // remove the files armed with removeOnInterrupt() and end the process with 128 plus the signal's
-// number, as a shell reports a process ended by that signal. A broken pipe fails the write
-// instead of ending the process. The handlers found before are put back at the end.
+// number, as a shell reports a process ended by that signal; a signal ignored when it starts
+// (nohup) stays ignored. The handlers found before are put back at the end. A broken pipe fails
+// File::write() instead of ending the process, with or without one.
 class InterruptCleanup
 {
 public:

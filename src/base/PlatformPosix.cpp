@@ -1,14 +1,17 @@
 #include "Platform.h"
 
 #include <QFile>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <iterator>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -54,6 +57,40 @@ FileKind kindOf(mode_t mode)
     return FileKind::Other;
 }
 
+// Whether one of this process's descriptors is the file: the database, its journal, a file
+// being read. Replacing it would put a new file under the name while the process goes on with
+// the old one.
+bool isOpenHere(const struct stat &file)
+{
+    const auto same = [&file](int fd) {
+        struct stat open
+        {
+        };
+        return ::fstat(fd, &open) == 0 && open.st_dev == file.st_dev && open.st_ino == file.st_ino;
+    };
+    if (DIR *fds = ::opendir("/proc/self/fd")) {
+        bool found = false;
+        const int own = ::dirfd(fds);
+        while (const dirent *entry = ::readdir(fds)) {
+            char *end = nullptr;
+            const long fd = std::strtol(entry->d_name, &end, 10);
+            if (end != entry->d_name && *end == 0 && fd != own && same(int(fd))) {
+                found = true;
+                break;
+            }
+        }
+        ::closedir(fds);
+        return found;
+    }
+    // Without /proc: every descriptor the process may have.
+    const long limit = std::min(::sysconf(_SC_OPEN_MAX), 65536L);
+    for (int fd = 0; fd < limit; ++fd) {
+        if (same(fd))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 FileInfo inspect(const QString &target)
@@ -75,6 +112,16 @@ FileInfo inspect(const QString &target)
             break;
         if (links == kMaxLinks)
             fail(ELOOP);
+        const QString folder = folderOf(QFile::decodeName(path));
+        struct stat folderInfo
+        {
+        };
+        if (::stat(native(folder).constData(), &folderInfo) != 0)
+            fail(errno);
+        if (!linkMayBeFollowed(folderInfo.st_mode, folderInfo.st_uid, info.st_uid, ::geteuid()))
+            throw SystemError(QStringLiteral("%1 é um link simbólico de outro usuário numa pasta "
+                                             "que todos podem gravar, e não é seguido")
+                                  .arg(QFile::decodeName(path)));
         char link[4096];
         const ssize_t size = ::readlink(path.constData(), link, sizeof link);
         if (size < 0 || size_t(size) >= sizeof link)
@@ -82,7 +129,7 @@ FileInfo inspect(const QString &target)
         const QByteArray to(link, qsizetype(size));
         if (to.isEmpty())
             fail(ENOENT);
-        path = to.startsWith('/') ? to : native(folderOf(QFile::decodeName(path))) + '/' + to;
+        path = to.startsWith('/') ? to : native(folder) + '/' + to;
     }
     FileInfo result;
     result.path = QFile::decodeName(path);
@@ -92,6 +139,7 @@ FileInfo inspect(const QString &target)
     result.mode = info.st_mode & 07777;
     result.owner = info.st_uid;
     result.group = info.st_gid;
+    result.openHere = result.kind == FileKind::Regular && isOpenHere(info);
     return result;
 }
 
@@ -111,15 +159,36 @@ File::~File()
 
 void File::write(const char *data, std::size_t size)
 {
+    // A pipe whose reader has gone fails the write with EPIPE; its SIGPIPE, which would end the
+    // host, is held back for this thread and taken off again unless it was pending before.
+    sigset_t pipe;
+    sigset_t previous;
+    sigset_t pending;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipe, &previous);
+    sigpending(&pending);
+    const bool wasPending = sigismember(&pending, SIGPIPE) == 1;
+    int error = 0;
     while (size > 0) {
         const ssize_t done = ::write(int(m_handle), data, size);
         if (done < 0 && errno == EINTR)
             continue;
-        if (done <= 0)
-            fail(done < 0 ? errno : ENOSPC);
+        if (done <= 0) {
+            error = done < 0 ? errno : ENOSPC;
+            break;
+        }
         data += done;
         size -= std::size_t(done);
     }
+    if (error == EPIPE && !wasPending) {
+        const timespec now{};
+        while (::sigtimedwait(&pipe, nullptr, &now) < 0 && errno == EINTR) {
+        }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (error != 0)
+        fail(error);
 }
 
 void File::flush()
@@ -173,9 +242,11 @@ File createHeld(const QString &path)
 void copyPermissions(File &file, const FileInfo &replaced)
 {
     const int fd = FileAccess::fd(file);
-    // Owner first: changing it clears the set-id bits that the mode then puts back.
-    if (::fchown(fd, replaced.owner, replaced.group) != 0) {
-        // Only the superuser may give a file away; others keep what they may.
+    // Owner first: changing it clears the set-id bits that the mode then puts back. Only the
+    // superuser may give a file away; others keep at least the group when they belong to it.
+    if (::fchown(fd, replaced.owner, replaced.group) != 0 &&
+        ::fchown(fd, uid_t(-1), replaced.group) != 0) {
+        // The new file stays the user's, in the user's group.
     }
     ::fchmod(fd, mode_t(replaced.mode));
 }
@@ -205,8 +276,15 @@ void removeFile(const QString &path)
     ::unlink(native(path).constData());
 }
 
-void replace(const QString &from, const QString &to)
+void replace(File &file, const QString &from, const QString &to)
 {
+    // The lock belongs to the open file, not to one descriptor: a second descriptor keeps it
+    // until the rename is done, so no other run takes the file for abandoned in between.
+    const int hold = ::fcntl(FileAccess::fd(file), F_DUPFD_CLOEXEC, 0);
+    if (hold < 0)
+        fail(errno);
+    const File held = FileAccess::adopt(hold);
+    file.close();
     if (::rename(native(from).constData(), native(to).constData()) != 0)
         fail(errno);
     // The rename itself is durable only once the folder is.
@@ -288,8 +366,12 @@ InterruptCleanup::InterruptCleanup() : m_saved(std::make_unique<Saved>())
     sigemptyset(&action.sa_mask);
     for (const int signal : kInterrupts)
         sigaddset(&action.sa_mask, signal);
-    for (std::size_t i = 0; i < std::size(kInterrupts); ++i)
-        ::sigaction(kInterrupts[i], &action, &m_saved->interrupts[i]);
+    for (std::size_t i = 0; i < std::size(kInterrupts); ++i) {
+        ::sigaction(kInterrupts[i], nullptr, &m_saved->interrupts[i]);
+        // Whoever started the run asked for it to go on through this signal (nohup).
+        if (m_saved->interrupts[i].sa_handler != SIG_IGN)
+            ::sigaction(kInterrupts[i], &action, nullptr);
+    }
     struct sigaction ignore
     {
     };

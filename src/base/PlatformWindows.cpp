@@ -195,8 +195,10 @@ void removeFile(const QString &path)
     DeleteFileW(native(path).c_str());
 }
 
-void replace(const QString &from, const QString &to)
+void replace(File &file, const QString &from, const QString &to)
 {
+    // ReplaceFile needs the right to delete the file, which the writer's handle denies.
+    file.close();
     const std::wstring source = native(from);
     const std::wstring target = native(to);
     if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {

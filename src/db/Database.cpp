@@ -133,10 +133,13 @@ void Database::attach(void *hostHandle)
     close();
     if (!hostHandle)
         throw DatabaseError(QStringLiteral("No database handle to attach to"));
-    m_conn =
-        m_kind == BackendKind::Odbc
-            ? odbc::adopt(hostHandle, odbcServerIsHostDatabase() ? dialect.translate : Translator())
-            : sqlite::adopt(static_cast<sqlite3 *>(hostHandle), dialect);
+    if (m_kind == BackendKind::Odbc) {
+        const bool hostDatabase = odbcServerIsHostDatabase();
+        m_conn = odbc::adopt(hostHandle, hostDatabase ? dialect.translate : Translator(),
+                             hostDatabase ? dialect.writes : odbc::Writes());
+    } else {
+        m_conn = sqlite::adopt(static_cast<sqlite3 *>(hostHandle), dialect);
+    }
     m_state = State::Attached;
 }
 
@@ -152,8 +155,9 @@ void Database::open()
                     .arg(odbcValue(paramValue(u"SERVER NAME")), odbcValue(paramValue(u"USER NAME")),
                          odbcValue(paramValue(u"PASSWORD")));
         }
-        m_conn = odbc::connect(connStr, odbcServerIsHostDatabase(connStr) ? dialect.translate
-                                                                          : Translator());
+        const bool hostDatabase = odbcServerIsHostDatabase(connStr);
+        m_conn = odbc::connect(connStr, hostDatabase ? dialect.translate : Translator(),
+                               hostDatabase ? dialect.writes : odbc::Writes());
     } else {
         QString file = paramValue(u"DATABASE");
         if (file.isEmpty())

@@ -97,6 +97,10 @@ ApplicationArguments &applicationArguments()
 // it, without its start-up having run again.
 bool started = false;
 
+// Set while DBSync runs and left set when it fails: the host's parameters (its language, its
+// company) have not arrived, and a batch run would guess them.
+bool syncFailed = false;
+
 void startIfNeeded()
 {
     if (!started || (!session::runningContext() && db::sqlite::codeKeptLoaded()))
@@ -211,6 +215,7 @@ void startUp()
 
 void DBSync(void *handle)
 {
+    syncFailed = true;
     startIfNeeded();
     session::TDataModule_Library &module = dataModule();
 
@@ -234,6 +239,7 @@ void DBSync(void *handle)
     bool numeric = false;
     const int language = database.paramValue(u"LANGUAGE").trimmed().toInt(&numeric);
     module.siLangDispatcher_Main.setActiveLanguage(numeric ? language : 1);
+    syncFailed = false;
 }
 
 void Ex_F_RSumarioInventarioFisico(bool modal)
@@ -246,7 +252,12 @@ void Ex_F_RSumarioInventarioFisico(bool modal)
     // A scheduled job writes the summary to a file instead (see BatchSummary.h).
     if (const auto batch = inventory_summary::batchRequestFromEnvironment()) {
         const std::unique_ptr<TF_RSumarioInventarioFisico> owned(form);
-        inventory_summary::runBatch(*form, *batch);
+        if (syncFailed)
+            inventory_summary::refuseBatch(QStringLiteral(
+                "O relatório não foi gerado: a sincronização com o host (DBSync) falhou, e os "
+                "parâmetros da sessão não foram lidos."));
+        else
+            inventory_summary::runBatch(*form, *batch);
         return;
     }
     ExibeSumarioInventarioFisico(form, modal);
@@ -304,9 +315,10 @@ void reportBoundaryError(const std::exception_ptr &error) noexcept
         batch = inventory_summary::batchRequestFromEnvironment().has_value();
     } catch (...) {
     }
-    if (batch)
+    if (batch) {
         inventory_summary::reportBatchError(error);
-    else
+        qputenv("SUMARIO_BATCH_STATUS", "failed");
+    } else
         forms::showErrorBox(error);
 }
 

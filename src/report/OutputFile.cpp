@@ -71,6 +71,12 @@ void OutputFile::open(const platform::FileInfo &target)
     case platform::FileKind::Regular:
         if (!target.anyWritePermission)
             refuse(QStringLiteral("o arquivo é somente leitura"));
+        // The database under the report, say: a new file in its place would leave this run on
+        // the old one and everyone else on a report.
+        if (target.openHere)
+            refuse(QStringLiteral("%1 está aberto por esta execução (o banco de dados ou um "
+                                  "arquivo que ela lê), e não é substituído")
+                       .arg(target.path));
         platform::checkWritable(target);
         createTemporary(platform::folderOf(target.path), platform::nameOf(target.path));
         platform::copyPermissions(m_file, target);
@@ -140,10 +146,12 @@ void OutputFile::commit()
         // Without the flush, a power cut after the rename can leave the name on an empty file.
         if (!m_final.isEmpty())
             m_file.flush();
-        m_file.close(); // a full disk may show only here (network file systems)
-        if (m_final.isEmpty())
+        // A full disk may show only at the close (network file systems).
+        if (m_final.isEmpty()) {
+            m_file.close();
             return;
-        platform::replace(m_written, m_final);
+        }
+        platform::replace(m_file, m_written, m_final);
     } catch (const platform::SystemError &error) {
         refuse(error.reason());
     }

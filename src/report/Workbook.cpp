@@ -37,6 +37,22 @@ void check(lxw_error error, const QString &fileName)
                               .arg(fileName, QString::fromUtf8(lxw_strerror(error))));
 }
 
+// XML, which the file is made of, has no place for U+FFFE, U+FFFF or a lone half of a surrogate
+// pair (control characters the writer escapes itself): each becomes U+FFFD, the replacement
+// character, so that the file stays readable.
+QByteArray xmlText(const QString &text)
+{
+    QString clean = text;
+    for (qsizetype i = 0; i < clean.size(); ++i) {
+        const char16_t c = clean[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < clean.size() && clean[i + 1].isLowSurrogate())
+            ++i;
+        else if (c == 0xFFFE || c == 0xFFFF || QChar::isSurrogate(c))
+            clean[i] = QChar::ReplacementCharacter;
+    }
+    return clean.toUtf8();
+}
+
 void copyStaged(const QString &staged, OutputFile &out)
 {
     QFile in(staged);
@@ -193,7 +209,7 @@ void Workbook::save(const QString &fileName) const
     format_set_num_format(dateTimeFormat, "dd/mm/yyyy hh:mm:ss");
 
     for (const auto &sheet : m_sheets) {
-        lxw_worksheet *out = workbook_add_worksheet(book, sheet->name().toUtf8().constData());
+        lxw_worksheet *out = workbook_add_worksheet(book, xmlText(sheet->name()).constData());
         if (!out)
             throw ReportError(
                 QStringLiteral("Nome de planilha inválido: \"%1\".").arg(sheet->name()));
@@ -210,7 +226,7 @@ void Workbook::save(const QString &fileName) const
                 case Worksheet::Cell::Empty:
                     break;
                 case Worksheet::Cell::Text:
-                    check(worksheet_write_string(out, row, col, cell.text.toUtf8().constData(),
+                    check(worksheet_write_string(out, row, col, xmlText(cell.text).constData(),
                                                  nullptr),
                           fileName);
                     break;

@@ -29,6 +29,28 @@ QString fixed(double v, int decimals)
     return text;
 }
 
+// A text from the database as it may go to a terminal: a control character (a line break, an
+// escape sequence's start) is written as \n, \t, \r or \xHH, so it neither breaks the line
+// nor reaches the terminal as a command.
+QString printable(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.category() != QChar::Other_Control)
+            out += c;
+        else if (c == u'\n')
+            out += QLatin1String("\\n");
+        else if (c == u'\t')
+            out += QLatin1String("\\t");
+        else if (c == u'\r')
+            out += QLatin1String("\\r");
+        else
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+    }
+    return out;
+}
+
 // Never cut, and a blank before every right-aligned column: a column too narrow for its value
 // moves the rest of the line rather than run into its neighbour or lose a digit.
 QString cell(const QString &text, int width, bool right = true)
@@ -87,7 +109,7 @@ void printSummary(db::Query &report, bool values, const TextSink &writeOut)
         for (size_t i = 0; i < columns.size(); ++i) {
             const Column &c = *columns[i];
             if (c.decimals < 0) {
-                line += cell(fields[i]->asString(), c.width - 1, false) + u' ';
+                line += cell(printable(fields[i]->asString()), c.width - 1, false) + u' ';
                 continue;
             }
             const double v = fields[i]->asFloat();
@@ -132,7 +154,7 @@ bool writeSummaryText(const QString &databaseName, qint64 inventory, PriceBasis 
         QStringLiteral("Sumário de Inventário %1 - %2 - %3 - %4\nValor unitário: %5\n\n")
             .arg(header.fieldByName(QStringLiteral("ID_INVENTARIO")).asString(),
                  header.fieldByName(QStringLiteral("DATA")).asString(),
-                 header.fieldByName(QStringLiteral("ALMOXARIFADO")).asString(),
+                 printable(header.fieldByName(QStringLiteral("ALMOXARIFADO")).asString()),
                  header.fieldByName(QStringLiteral("DESCRICAO_SITUACAO")).asString(),
                  QString::fromUtf8(kBases[basis]));
     // A read still open would keep the stock preparation from waiting for another writer.

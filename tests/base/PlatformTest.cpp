@@ -64,13 +64,47 @@ TEST(Platform, documentsFolderOfALayoutsDefaultFileName)
         {"($MyDocuments)\\Report.pdf", "/home/ana/Documents", "/home/ana/Documents/Report.pdf"},
         {"($MyDocuments)\\Sub\\Report.pdf", "C:/Users/ana/Documents",
          "C:/Users/ana/Documents/Sub/Report.pdf"},
-        {"D:\\Relatorios\\Report.pdf", "C:/Users/ana/Documents", "D:/Relatorios/Report.pdf"},
+        // Only the layouts' own name is rewritten; one chosen by a user stays as typed (on
+        // Windows both separators work, on POSIX a backslash belongs to the name).
+        {"D:\\Relatorios\\Report.pdf", "C:/Users/ana/Documents", "D:\\Relatorios\\Report.pdf"},
+        {"relatorio\\diario.pdf", "/home/ana/Documents", "relatorio\\diario.pdf"},
         {"Report.pdf", "/home/ana/Documents", "Report.pdf"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(base::platform::expandDocumentsFolder(QString::fromUtf8(c.name),
                                                         QString::fromUtf8(c.documents)),
                   QString::fromUtf8(c.expected))
+            << c.name;
+    }
+}
+
+TEST(Platform, linksInASharedStickyFolderAreFollowedOnlyWhenTheirOwnerIsTrusted)
+{
+    constexpr std::uint32_t kRoot = 0;
+    constexpr std::uint32_t kAna = 1000;
+    constexpr std::uint32_t kBia = 1001;
+    const struct
+    {
+        const char *name;
+        std::uint32_t folderMode;
+        std::uint32_t folderOwner;
+        std::uint32_t linkOwner;
+        std::uint32_t user;
+        bool followed;
+    } cases[] = {
+        {"another user's link in /tmp, followed by root", 01777, kRoot, kBia, kRoot, false},
+        {"another user's link in /tmp, followed by a user", 01777, kRoot, kBia, kAna, false},
+        {"the user's own link in /tmp", 01777, kRoot, kAna, kAna, true},
+        {"the folder owner's link in /tmp", 01777, kRoot, kRoot, kAna, true},
+        {"a shared folder owned by a user, that user's link", 01777, kAna, kAna, kRoot, true},
+        {"sticky, but only its owner may write", 01755, kRoot, kBia, kRoot, true},
+        {"everyone may write, not sticky", 0777, kRoot, kBia, kRoot, true},
+        {"a plain folder", 0755, kAna, kBia, kRoot, true},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(
+            base::platform::linkMayBeFollowed(c.folderMode, c.folderOwner, c.linkOwner, c.user),
+            c.followed)
             << c.name;
     }
 }

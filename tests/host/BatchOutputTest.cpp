@@ -167,6 +167,8 @@ TEST(BatchOutput, anOdbcConnectionIsNeitherCutNorMadeUp)
 {
     const QString db = sampleDatabase();
     const QString missing = testsupport::tempDir() + QStringLiteral("/nao-existe.db");
+    const QString text = testsupport::tempDir() + QStringLiteral("/texto.db");
+    ASSERT_TRUE(testsupport::writeFile(text, "not a database, just text\n"));
     const QString keys = QStringLiteral("DRIVER={SumarioSQLite3};Database=%1;LoadExt=%2/"
                                         "libquela_hostdb.so;SumarioServer=hostdb;");
     const QString loadExt = testsupport::buildDir();
@@ -181,6 +183,8 @@ TEST(BatchOutput, anOdbcConnectionIsNeitherCutNorMadeUp)
         {"70,000 characters", keys.arg(db, loadExt) + QStringLiteral("X=") + QString(70000, u'x'),
          "longer than 32767"},
         {"a database that is not there", keys.arg(missing, loadExt), "no host database at"},
+        // As with --db: the database cannot be opened, before any library is loaded.
+        {"a file that is no database", keys.arg(text, loadExt), "file is not a database"},
     };
     QProcessEnvironment env;
     env.insert(QStringLiteral("ODBCSYSINI"), testsupport::buildDir() + QStringLiteral("/odbc"));

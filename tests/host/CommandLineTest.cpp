@@ -72,6 +72,10 @@ TEST(CommandLine, BadInputGetsAClearMessageAndItsExitCode)
         {"host: unknown option", {host, "--frobnicate"}, 1, "bad option --frobnicate"},
         {"host: extra argument", {host, "extra"}, 1, "bad option extra"},
         {"host: option without its value", {host, "--db"}, 1, "--db needs a value"},
+        // An empty name would have fallen back to the sample or the default library.
+        {"host: empty database", {host, "--db", ""}, 1, "--db needs a value, not an empty one"},
+        {"host: empty ODBC string", {host, "--odbc", ""}, 1, "--odbc needs a value, not an empty"},
+        {"host: empty library", {host, "--library", ""}, 1, "--library needs a value, not an"},
         {"host: cycles not a number", {host, "--cycles", "abc"}, 1, "bad cycles 'abc'"},
         {"host: cycles huge", {host, "--cycles", "99999999999"}, 1, "bad cycles"},
         {"host: cycles negative", {host, "--cycles", "-1"}, 1, "bad cycles '-1'"},

@@ -30,26 +30,42 @@ TEST_F(SharedDatabase, everyoneOnOneFileGetsThrough)
     const struct
     {
         const char *name;
-        bool window;     // a clerk has typed inventory 2 and left the field
-        bool hostWriter; // another connection holds BEGIN IMMEDIATE for a moment
+        bool window;        // a clerk has typed inventory 2 and left the field
+        const char *holder; // what another connection holds for a moment, if anything
         QStringList contenders;
     } cases[] = {
         {"a window and a batch run",
          true,
-         false,
+         nullptr,
          {"%host --db %db --pdf %dir/a.pdf --inventory 2"}},
-        {"two windows", true, false, {"timeout 60 %host --db %db --non-modal"}},
+        {"two windows", true, nullptr, {"timeout 60 %host --db %db --non-modal"}},
         {"three batch runs",
          false,
-         false,
+         nullptr,
          {"%host --db %db --pdf %dir/a.pdf --inventory 1",
           "%host --db %db --pdf %dir/b.pdf --inventory 2 --labels",
           "%host --db %db --xlsx %dir/c.xlsx --inventory 1"}},
         {"a held BEGIN IMMEDIATE",
          false,
-         true,
+         "BEGIN IMMEDIATE;",
          {"%host --db %db --pdf %dir/a.pdf --inventory 1",
           "%hostdb summary %db --inventory 1 --basis 0 >/dev/null"}},
+        // Nobody may even read the file for a moment: the first statement of each opener
+        // waits too.
+        {"a held exclusive lock",
+         false,
+         "PRAGMA locking_mode=EXCLUSIVE;\\nBEGIN EXCLUSIVE;",
+         {"%host --db %db --pdf %dir/a.pdf --inventory 1",
+          "%host --db %db --xlsx %dir/c.xlsx --inventory 1",
+          "%hostdb summary %db --inventory 1 --basis 0 >/dev/null",
+          "echo 'select count(*) from quela.erro_mensagem;' | %hostdb sql %db >/dev/null"}},
+        // Through the ODBC driver the stock preparation waits for the writer as well.
+        {"a held BEGIN IMMEDIATE, through ODBC",
+         false,
+         "BEGIN IMMEDIATE;\\n.shell sleep 2",
+         {"ODBCSYSINI=%build/odbc %host --odbc \"DRIVER={SumarioSQLite3};Database=%dbpath;"
+          "LoadExt=%build/libquela_hostdb.so;SumarioServer=hostdb\" --pdf %dir/o.pdf "
+          "--inventory 1"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -60,13 +76,16 @@ TEST_F(SharedDatabase, everyoneOnOneFileGetsThrough)
         const QString dir = testsupport::tempDir();
         const QString db = sampleDatabase();
         QString script;
-        if (c.hostWriter)
-            script += QStringLiteral("(printf 'BEGIN IMMEDIATE;\\n.shell sleep 1.5\\nCOMMIT;\\n' | "
-                                     "sqlite3 %db) & sleep 0.3; ");
+        if (c.holder)
+            script += QStringLiteral("(printf '%1\\n.shell sleep 1.5\\nCOMMIT;\\n' | "
+                                     "sqlite3 %db) & sleep 0.3; ")
+                          .arg(QLatin1String(c.holder));
         for (const QString &contender : c.contenders)
             script += QStringLiteral("(%1; echo \"exit=$?\") & ").arg(contender);
         script += QStringLiteral("wait");
-        script.replace(QLatin1String("%hostdb"), hostdb)
+        script.replace(QLatin1String("%build"), testsupport::buildDir())
+            .replace(QLatin1String("%dbpath"), db)
+            .replace(QLatin1String("%hostdb"), hostdb)
             .replace(QLatin1String("%host"), host)
             .replace(QLatin1String("%db"), quoted(db))
             .replace(QLatin1String("%dir"), quoted(dir));

@@ -13,9 +13,13 @@
 #include "session/U_Datamodule_Library.h"
 #include "session/errors/U_Erro.h"
 
+#include "TestSupport.h"
+
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <unistd.h>
 
 using namespace plugin;
 using namespace session;
@@ -194,6 +198,33 @@ TEST_F(LifecycleTest, ServerTimeFailureShowsNoWindow)
         EXPECT_FALSE(F_RSumarioInventarioFisico);
         EXPECT_TRUE(dialogs.dialogs.isEmpty());
     }
+}
+
+// A host that leaves its environment as it found it, started by a program that asked a host of
+// its own for a batch run: the request is not this process's, and the window opens.
+TEST_F(LifecycleTest, ABatchRequestMadeForAnotherProcessIsIgnored)
+{
+    const QString pdf = testsupport::tempDir() + QStringLiteral("/herdado.pdf");
+    const QByteArray parent = QByteArray::number(qint64(::getppid()));
+    for (const QByteArray &process : {QByteArray(), parent, QByteArray("abc")}) {
+        SCOPED_TRACE(process.toStdString());
+        qputenv("SUMARIO_BATCH_PDF", pdf.toUtf8());
+        qputenv("SUMARIO_BATCH_INVENTORY", "1");
+        if (process.isEmpty())
+            qunsetenv("SUMARIO_BATCH_PROCESS");
+        else
+            qputenv("SUMARIO_BATCH_PROCESS", process);
+        DBSync(host.handle());
+        Ex_F_RSumarioInventarioFisico(false);
+        ASSERT_TRUE(F_RSumarioInventarioFisico);
+        EXPECT_TRUE(F_RSumarioInventarioFisico->isVisible());
+        F_RSumarioInventarioFisico->close();
+        EXPECT_FALSE(QFileInfo::exists(pdf));
+        EXPECT_FALSE(qEnvironmentVariableIsSet("SUMARIO_BATCH_STATUS"));
+    }
+    for (const char *name :
+         {"SUMARIO_BATCH_PDF", "SUMARIO_BATCH_INVENTORY", "SUMARIO_BATCH_PROCESS"})
+        qunsetenv(name);
 }
 
 TEST_F(LifecycleTest, EntryPointsAfterLibExitFailCleanly)

@@ -4,12 +4,14 @@
 #include "report/Devices.h"
 #include "report/ReportError.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 using report::Align;
 using report::Font;
@@ -156,11 +158,24 @@ TEST_F(PrintedReport, printerPrintsThePagesChosenInTheDialog)
                     .contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b"))));
 
     // Without the dialog switch the printer gets the job at once; with no system printer, the
-    // report's default file, named the Windows way as the layouts name it.
+    // report's default file, named the Windows way as the layouts name it, in the user's
+    // documents folder (here one of the test's).
     if (!QPrinterInfo::availablePrinterNames().isEmpty())
         GTEST_SKIP() << "a system printer is installed";
-    const QString fallback = directory + QStringLiteral("/default.pdf");
-    report.setDefaultFileName(directory + QStringLiteral("\\default.pdf"));
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", home);
+        if (config.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", config);
+    });
+    qputenv("HOME", QFile::encodeName(directory));
+    qunsetenv("XDG_CONFIG_HOME");
+    ASSERT_TRUE(QDir().mkpath(directory + QStringLiteral("/Documents")));
+    const QString fallback = directory + QStringLiteral("/Documents/default.pdf");
+    report.setDefaultFileName(QStringLiteral("($MyDocuments)\\default.pdf"));
     report.setShowPrintDialog(false);
     report::setPrintDialogFunction([&](QPrinter &, report::Report &) {
         ADD_FAILURE() << "no dialog expected";

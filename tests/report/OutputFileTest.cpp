@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <csignal>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/file.h>
@@ -18,6 +20,20 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// The next run's clean-up of abandoned temporary files, run by this process's rename() just
+// before it renames, when a test asks for it: the moment a writer that lets go of its file
+// before the rename leaves it to be taken.
+bool cleanUpBeforeRename = false;
+
+extern "C" int rename(const char *from, const char *to)
+{
+    static const auto real =
+        reinterpret_cast<int (*)(const char *, const char *)>(::dlsym(RTLD_NEXT, "rename"));
+    if (cleanUpBeforeRename && std::string(from).find(".sumario-") != std::string::npos)
+        base::platform::removeIfAbandoned(QFile::decodeName(from));
+    return real(from, to);
+}
 
 namespace {
 
@@ -255,6 +271,169 @@ TEST(OutputFile, theHostsOwnSignalHandlingComesBackAfterTheBatchRun)
         ::sigaction(interrupts[i], &before[i], &after);
         EXPECT_EQ(after.sa_handler, &sentinel) << interrupts[i];
     }
+}
+
+TEST(OutputFile, theTemporaryFileStaysHeldUntilItHasTheTargetsName)
+{
+    const QString dir = testsupport::tempDir();
+    const QString target = dir + QStringLiteral("/sumario.pdf");
+    ASSERT_TRUE(testsupport::writeFile(target, "antigo"));
+    cleanUpBeforeRename = true;
+    const QString error = errorOf(target);
+    cleanUpBeforeRename = false;
+    EXPECT_EQ(error.toStdString(), "");
+    EXPECT_EQ(testsupport::fileContents(target), "novo");
+    EXPECT_EQ(entries(dir), QStringList{"sumario.pdf"});
+}
+
+TEST(OutputFile, aFileThisProcessHasOpenIsNeverReplacedWhateverNameLeadsToIt)
+{
+    const QString dir = testsupport::tempDir();
+    const QString open = dir + QStringLiteral("/banco.db");
+    ASSERT_TRUE(testsupport::writeFile(open, "o banco"));
+    const QString link = dir + QStringLiteral("/atalho.pdf");
+    const QString hard = dir + QStringLiteral("/outro-nome.pdf");
+    ASSERT_EQ(::symlink("banco.db", local(link).c_str()), 0);
+    ASSERT_EQ(::link(local(open).c_str(), local(hard).c_str()), 0);
+    const int fd = ::open(local(open).c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    for (const QString &target : {open, link, hard}) {
+        SCOPED_TRACE(target.toStdString());
+        EXPECT_TRUE(errorOf(target).contains(QStringLiteral("está aberto por esta execução")))
+            << errorOf(target).toStdString();
+        EXPECT_EQ(testsupport::fileContents(open), "o banco");
+    }
+    ::close(fd);
+    EXPECT_EQ(errorOf(link).toStdString(), "");
+    EXPECT_EQ(testsupport::fileContents(open), "novo");
+}
+
+TEST(OutputFile, aLinkAnotherUserPlantedInASharedStickyFolderIsNotFollowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a link to another user needs the superuser";
+    const QString dir = testsupport::tempDir();
+    const QString shared = dir + QStringLiteral("/compartilhada");
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(::chmod(local(shared).c_str(), 01777), 0);
+    const QString victim = dir + QStringLiteral("/sistema.conf");
+    ASSERT_TRUE(testsupport::writeFile(victim, "do sistema"));
+    constexpr uid_t kOther = 4242;
+    const auto plant = [&](const QString &name, const QString &to, uid_t owner) {
+        const QString link = shared + u'/' + name;
+        EXPECT_EQ(::symlink(local(to).c_str(), local(link).c_str()), 0);
+        EXPECT_EQ(::lchown(local(link).c_str(), owner, owner), 0);
+        return link;
+    };
+    const QString planted = plant(QStringLiteral("relatorio.pdf"), victim, kOther);
+    EXPECT_TRUE(errorOf(planted).contains(QStringLiteral("link simbólico de outro usuário")))
+        << errorOf(planted).toStdString();
+    EXPECT_EQ(testsupport::fileContents(victim), "do sistema");
+
+    const QString where = dir + QStringLiteral("/novo-arquivo");
+    const QString dangling = plant(QStringLiteral("pendente.pdf"), where, kOther);
+    EXPECT_FALSE(errorOf(dangling).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(where));
+
+    // The user's own link, and the folder owner's, are followed as before.
+    const QString own = plant(QStringLiteral("meu.pdf"), victim, ::geteuid());
+    EXPECT_EQ(errorOf(own).toStdString(), "");
+    EXPECT_EQ(testsupport::fileContents(victim), "novo");
+    ASSERT_EQ(::chown(local(shared).c_str(), kOther, kOther), 0);
+    EXPECT_EQ(errorOf(planted).toStdString(), "");
+}
+
+TEST(OutputFile, aUserWhoCannotKeepTheOwnerKeepsTheGroupTheyBelongTo)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "running as another user needs the superuser";
+    const QString dir = testsupport::tempDir();
+    ASSERT_EQ(::chmod(local(dir).c_str(), 0777), 0);
+    const QString target = dir + QStringLiteral("/equipe.pdf");
+    ASSERT_TRUE(testsupport::writeFile(target, "antigo"));
+    constexpr gid_t kTeam = 4343;
+    ASSERT_EQ(::chown(local(target).c_str(), 0, kTeam), 0);
+    ASSERT_EQ(::chmod(local(target).c_str(), 0664), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A member of the file's group, not its owner.
+        const gid_t groups[] = {kTeam};
+        if (::setgroups(1, groups) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        try {
+            replace(target, "novo");
+        } catch (const report::ReportError &) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    struct stat after
+    {
+    };
+    ASSERT_EQ(::stat(local(target).c_str(), &after), 0);
+    EXPECT_EQ(testsupport::fileContents(target), "novo");
+    EXPECT_EQ(after.st_uid, 65534u);
+    EXPECT_EQ(after.st_gid, kTeam);
+    EXPECT_EQ(after.st_mode & 07777, 0664u);
+}
+
+TEST(OutputFile, anInterruptIgnoredWhenTheRunStartsStaysIgnored)
+{
+    const QString dir = testsupport::tempDir();
+    const QString target = dir + QStringLiteral("/sumario.pdf");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGHUP, SIG_IGN); // as nohup starts it
+        {
+            const report::InterruptCleanup cleanup;
+            report::OutputFile out(target);
+            out.write("inteiro", 7);
+            ::raise(SIGHUP);
+            out.commit();
+        }
+        struct sigaction after
+        {
+        };
+        ::sigaction(SIGHUP, nullptr, &after);
+        ::_exit(after.sa_handler == SIG_IGN ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(testsupport::fileContents(target), "inteiro");
+}
+
+TEST(OutputFile, aPipeWhoseReaderHasGoneFailsTheWriteWithoutEndingTheProcess)
+{
+    const QString fifo = testsupport::tempDir() + QStringLiteral("/fila");
+    ASSERT_EQ(::mkfifo(local(fifo).c_str(), 0644), 0);
+    // No batch run's handlers: a window printing to the pipe.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int reader = ::open(local(fifo).c_str(), O_RDONLY | O_NONBLOCK);
+        report::OutputFile out(fifo);
+        ::close(reader);
+        try {
+            out.write("sem leitor", 10);
+        } catch (const report::ReportError &) {
+            sigset_t pending;
+            sigpending(&pending);
+            ::_exit(sigismember(&pending, SIGPIPE) ? 2 : 0);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(OutputFile, theSpreadsheetIsWrittenBesideItsTargetNotInTheTemporaryFolder)

@@ -1,4 +1,5 @@
 #include "HostFixture.h"
+#include "RawDb.h"
 #include "TestSupport.h"
 
 #include <QDate>
@@ -206,6 +207,24 @@ TEST_F(HostdbToolTest, SummaryPrintsTheReportLines)
     run = hostdb({"summary", fixture, "--inventory", "52"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.out.contains(QStringLiteral("Total: 0 linhas")));
+}
+
+TEST_F(HostdbToolTest, SummaryWritesNoControlCharacterOfTheDataToTheTerminal)
+{
+    const QString fixture = newFixtureFile();
+    {
+        RawDb db(fixture);
+        db.exec(QStringLiteral("UPDATE QUELA_VEN__PRODUTO SET DESCRICAO = 'Picanha' || char(27) "
+                               "|| '[2J' || char(10) || 'Falsa linha' || char(7) "
+                               "WHERE DESCRICAO = 'Picanha Bovina Resfriada'"));
+    }
+    const ToolRun run = hostdb({"summary", fixture, "--inventory", "50"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_FALSE(run.out.contains(QChar(27)));
+    EXPECT_FALSE(run.out.contains(QChar(7)));
+    const QStringList lines = run.out.split(u'\n');
+    const auto picanha = lines.filter(QStringLiteral("Picanha\\x1b[2J\\nFalsa linha\\x07"));
+    EXPECT_EQ(picanha.size(), 1) << run.out.toStdString();
 }
 
 } // namespace

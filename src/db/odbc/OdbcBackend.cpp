@@ -78,16 +78,84 @@ private:
     std::vector<Mark> m_marks;
 };
 
+// A statement that writes although SQLite sees it read first: in a read that turns into a write
+// SQLite cannot wait for another writer to finish, so outside a transaction the write lock is
+// taken first. What the statement wrote before a failure stays, as autocommit would leave it.
+class WriteLockFirst final : public Statement
+{
+public:
+    WriteLockFirst(std::shared_ptr<const Session> session, std::unique_ptr<Statement> inner)
+        : m_session(std::move(session)), m_inner(std::move(inner))
+    {}
+
+    int parameterCount() const override { return m_inner->parameterCount(); }
+    void bind(int index, const QVariant &value) override { m_inner->bind(index, value); }
+    void execute() override
+    {
+        SQLULEN autocommit = SQL_AUTOCOMMIT_OFF;
+        check(SQLGetConnectAttr(m_session->dbc(), SQL_ATTR_AUTOCOMMIT, &autocommit, 0, nullptr),
+              SQL_HANDLE_DBC, m_session->dbc());
+        if (autocommit != SQL_AUTOCOMMIT_ON) {
+            m_inner->execute();
+            return;
+        }
+        run("BEGIN IMMEDIATE");
+        try {
+            m_inner->execute();
+        } catch (...) {
+            try {
+                run("COMMIT");
+            } catch (...) {
+                try {
+                    run("ROLLBACK");
+                } catch (...) {
+                    // The statement's own error is the one to report.
+                }
+            }
+            throw;
+        }
+        run("COMMIT");
+    }
+    bool next() override { return m_inner->next(); }
+    void reset() override { m_inner->reset(); }
+    int columnCount() const override { return m_inner->columnCount(); }
+    QString columnName(int column) const override { return m_inner->columnName(column); }
+    FieldType columnType(int column) const override { return m_inner->columnType(column); }
+    QVariant value(int column) override { return m_inner->value(column); }
+
+private:
+    void run(const char *sql)
+    {
+        OdbcStatement statement(m_session, QString::fromLatin1(sql), false);
+        statement.execute();
+    }
+
+    std::shared_ptr<const Session> m_session;
+    std::unique_ptr<Statement> m_inner;
+};
+
 class OdbcConnection final : public Connection
 {
 public:
-    OdbcConnection(std::shared_ptr<const Session> session, Translator translate)
-        : m_session(std::move(session)), m_translate(std::move(translate))
+    OdbcConnection(std::shared_ptr<const Session> session, Translator translate, Writes writes)
+        : m_session(std::move(session)), m_translate(std::move(translate)),
+          m_writes(std::move(writes))
     {}
 
     // Only the embedded host database gets a translator, and only it needs empty text bound as
     // NULL: Oracle makes it NULL by itself.
     std::unique_ptr<Statement> prepare(const QString &sql) override
+    {
+        std::unique_ptr<Statement> statement = prepareTranslated(sql);
+        if (m_writes && m_writes(sql))
+            return std::make_unique<WriteLockFirst>(m_session, std::move(statement));
+        return statement;
+    }
+    bool adopted() const override { return !m_session->owned(); }
+    const char *backendName() const override { return "odbc"; }
+
+private:
+    std::unique_ptr<Statement> prepareTranslated(const QString &sql)
     {
         if (!m_translate)
             return std::make_unique<OdbcStatement>(m_session, sql, false);
@@ -103,23 +171,22 @@ public:
             return std::move(parts.front());
         return std::make_unique<StatementChain>(std::move(parts));
     }
-    bool adopted() const override { return !m_session->owned(); }
-    const char *backendName() const override { return "odbc"; }
 
-private:
     std::shared_ptr<const Session> m_session;
     Translator m_translate;
+    Writes m_writes;
 };
 
 } // namespace
 
-std::unique_ptr<Connection> connect(const QString &connectionString, Translator translate)
+std::unique_ptr<Connection> connect(const QString &connectionString, Translator translate,
+                                    Writes writes)
 {
     return std::make_unique<OdbcConnection>(std::make_shared<const Session>(connectionString),
-                                            std::move(translate));
+                                            std::move(translate), std::move(writes));
 }
 
-std::unique_ptr<Connection> adopt(void *hdbc, Translator translate)
+std::unique_ptr<Connection> adopt(void *hdbc, Translator translate, Writes writes)
 {
     // A handle that is not an open connection fails here, where the host handed it over,
     // rather than at the first statement. Reading an info value changes nothing on it.
@@ -128,7 +195,7 @@ std::unique_ptr<Connection> adopt(void *hdbc, Translator translate)
     check(SQLGetInfoW(hdbc, SQL_DBMS_NAME, name, SQLSMALLINT(sizeof name), &length), SQL_HANDLE_DBC,
           hdbc);
     return std::make_unique<OdbcConnection>(std::make_shared<const Session>(SQLHDBC(hdbc)),
-                                            std::move(translate));
+                                            std::move(translate), std::move(writes));
 }
 
 } // namespace db::odbc

@@ -463,10 +463,12 @@ std::unique_ptr<Connection> openFile(const QString &path, bool create, Dialect d
     sqlite3 *raw = nullptr;
     QByteArray name = path.toUtf8();
     int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-    // A WAL file we may not write would still get its side files made beside it: read as it
-    // stands instead.
+    // A file we may not write is read as others commit it, through their write-ahead log. With
+    // no log there nobody is writing, and it is read as it stands, without side files made
+    // beside a file that is not ours.
     if (!create && ::access(name.constData(), F_OK) == 0 && ::access(name.constData(), W_OK) != 0) {
-        name = "file:" + name.toPercentEncoding("/") + "?immutable=1";
+        const bool othersWrite = ::access(name + "-wal", F_OK) == 0;
+        name = "file:" + name.toPercentEncoding("/") + (othersWrite ? "?mode=ro" : "?immutable=1");
         flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
     }
     const int rc = sqlite3_open_v2(name.constData(), &raw, flags, nullptr);

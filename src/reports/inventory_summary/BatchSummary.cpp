@@ -7,6 +7,7 @@
 #include "report/OutputFile.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QToolButton>
 #include <cstdio>
@@ -95,6 +96,13 @@ std::optional<BatchRequest> batchRequestFromEnvironment()
     if (!qEnvironmentVariableIsSet("SUMARIO_BATCH_PDF") &&
         !qEnvironmentVariableIsSet("SUMARIO_BATCH_XLSX"))
         return std::nullopt;
+    // Made by a host for itself: one started from a shell or a program that holds the variables
+    // has inherited them, and its user expects the window.
+    bool numeric = false;
+    if (environment("SUMARIO_BATCH_PROCESS").toLongLong(&numeric) !=
+            QCoreApplication::applicationPid() ||
+        !numeric)
+        return std::nullopt;
     BatchRequest request;
     request.pdfFile = qEnvironmentVariable("SUMARIO_BATCH_PDF");
     request.xlsxFile = qEnvironmentVariable("SUMARIO_BATCH_XLSX");
@@ -134,6 +142,15 @@ bool runBatch(TF_RSumarioInventarioFisico &form, const BatchRequest &request) no
     form.ArquivoPlanilha.clear();
     qputenv("SUMARIO_BATCH_STATUS", written ? "ok" : "failed");
     return written;
+}
+
+void refuseBatch(const QString &reason) noexcept
+{
+    try {
+        tell(reason);
+    } catch (...) {
+    }
+    qputenv("SUMARIO_BATCH_STATUS", "failed");
 }
 
 void reportBatchError(const std::exception_ptr &error) noexcept

@@ -18,6 +18,8 @@ class TF_RSumarioInventarioFisico;
 //   SUMARIO_BATCH_TABLE      the stock price table number, as typed (basis 2; optional when
 //                            the company has a default table)
 //   SUMARIO_BATCH_LABELS     "1" lists the labels read under each product
+//   SUMARIO_BATCH_PROCESS    the id of the process the request is for; in any other process
+//                            (a program started by that host) the request is none
 // The outcome goes back the same way: SUMARIO_BATCH_STATUS becomes "ok" or "failed"; every
 // message the form would have shown goes to standard error instead.
 struct BatchRequest
@@ -37,6 +39,9 @@ std::optional<BatchRequest> batchRequestFromEnvironment();
 // the spreadsheet file, instead of the screen. Returns whether the file was written; failures
 // have been reported on standard error. Never throws.
 bool runBatch(TF_RSumarioInventarioFisico &form, const BatchRequest &request) noexcept;
+
+// A request that must not run: says why on standard error and reports the run failed.
+void refuseBatch(const QString &reason) noexcept;
 
 // An error of a batch run outside the request (the library's start-up, DBSync): nobody is at
 // the screen, so it is written to standard error.
