@@ -1,8 +1,10 @@
 // The library's exported entry points: thin C wrappers. Nothing but plain values crosses, and
-// no exception does: a C++ exception unwinding into the host would end the host's process.
+// no exception does: a C++ exception unwinding into the host would end the host's process. Each
+// way in runs with the C run-time's floating-point settings and gives the host's back.
 
 #include "PluginAbi.h"
 #include "PluginLibrary.h"
+#include "base/FloatingPointGuard.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -12,6 +14,7 @@ namespace {
 
 void runUnload()
 {
+    const base::FloatingPointGuard floatingPoint;
     try {
         plugin::unload();
     } catch (...) {
@@ -25,6 +28,7 @@ extern "C" {
 
 SUMARIO_EXPORT SUMARIO_ENTRY void SUMARIO_CALL DBSync(void *, void *handle, void *)
 {
+    const base::FloatingPointGuard floatingPoint;
     try {
         plugin::DBSync(handle);
     } catch (...) {
@@ -35,6 +39,7 @@ SUMARIO_EXPORT SUMARIO_ENTRY void SUMARIO_CALL DBSync(void *, void *handle, void
 SUMARIO_EXPORT SUMARIO_ENTRY void SUMARIO_CALL Ex_F_RSumarioInventarioFisico(void *,
                                                                              unsigned char modal)
 {
+    const base::FloatingPointGuard floatingPoint;
     try {
         plugin::Ex_F_RSumarioInventarioFisico(modal != 0);
     } catch (...) {
@@ -44,6 +49,7 @@ SUMARIO_EXPORT SUMARIO_ENTRY void SUMARIO_CALL Ex_F_RSumarioInventarioFisico(voi
 
 SUMARIO_EXPORT SUMARIO_ENTRY void SUMARIO_CALL LibExit(void)
 {
+    const base::FloatingPointGuard floatingPoint;
     try {
         plugin::LibExit();
     } catch (...) {
@@ -72,6 +78,7 @@ extern "C" SUMARIO_ENTRY BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID res
 // function-local statics only, never on namespace-scope objects.
 __attribute__((constructor)) SUMARIO_ENTRY static void libraryLoaded()
 {
+    const base::FloatingPointGuard floatingPoint;
     try {
         plugin::startUp();
     } catch (...) {
