@@ -97,17 +97,24 @@ REFERENCE="$WORK/linux-0.pdf"
 FOLDER="$WORK/Relatórios de Março"
 TARGET="$FOLDER/Sumário do inventário.pdf"
 mkdir -p "$FOLDER"
+# batch TARGET INVENTORY NAME: the library's messages go to NAME.err, apart from the host's in
+# NAME.log (Wine gives the two streams positions of their own in a file they share).
 batch() {
-    timeout 300 "${PASCAL[@]}" --pdf "$(win "$1")" --inventory "$2" --basis 0 --labels
+    timeout 300 "${PASCAL[@]}" --pdf "$(win "$1")" --inventory "$2" --basis 0 --labels \
+        >"$WORK/$3.log" 2>"$WORK/$3.err"
 }
-batch "$TARGET" 1 >"$WORK/accents.log" 2>&1 || fail "a folder with accents and spaces (exit $?)"
+# The messages as Windows writes them, in the ANSI code page.
+messages() {
+    iconv -f CP1252 -t UTF-8 "$WORK/$1.err"
+}
+batch "$TARGET" 1 accents || fail "a folder with accents and spaces (exit $?)"
 diff <(text_of "$REFERENCE") <(text_of "$TARGET") >/dev/null ||
     fail "the summary written into '$FOLDER' differs"
 
 # A run that fails keeps the file it would have replaced.
 cp "$REFERENCE" "$TARGET"
 code=0
-batch "$TARGET" 999999 >"$WORK/unknown.log" 2>&1 || code=$?
+batch "$TARGET" 999999 unknown || code=$?
 [ $code -eq 4 ] || fail "an unknown inventory ends with $code, not 4"
 cmp -s "$REFERENCE" "$TARGET" || fail "a failed run changed the file"
 [ "$(temporary_files "$FOLDER")" -eq 0 ] || fail "a failed run left a temporary file"
@@ -116,15 +123,15 @@ cmp -s "$REFERENCE" "$TARGET" || fail "a failed run changed the file"
 # file away. The bigger sample gives the kill time to land.
 BIG="$WORK/big.db"
 "$BUILD/hostdb" create "$BIG" --products 1500 --labels 150000 >/dev/null || fail "big sample"
-big_batch() {
-    "$WINE" "$PACKAGE/pascal-host.exe" --db "$(win "$BIG")" \
-        --library "$(win "$PACKAGE/sumario_inventario.dll")" --company 1 \
-        --pdf "$(win "$TARGET")" --inventory 1 --basis 0 --labels
-}
 # stop_mid_run SIGNAL: starts the big run and sends SIGNAL once its temporary file is there;
-# prints the run's exit code.
+# prints the run's exit code. Started as a plain command, so that the signal reaches Wine's
+# process itself; a job started in the background of a script ignores SIGINT unless told
+# otherwise.
 stop_mid_run() {
-    big_batch >"$WORK/stopped.log" 2>&1 &
+    env --default-signal=INT "$WINE" "$PACKAGE/pascal-host.exe" --db "$(win "$BIG")" \
+        --library "$(win "$PACKAGE/sumario_inventario.dll")" --company 1 \
+        --pdf "$(win "$TARGET")" --inventory 1 --basis 0 --labels \
+        >"$WORK/stopped.log" 2>"$WORK/stopped.err" &
     local pid=$! seen=""
     for _ in $(seq 1200); do
         if [ "$(temporary_files "$FOLDER")" -gt 0 ]; then
@@ -147,7 +154,7 @@ code=$(stop_mid_run KILL)
 cmp -s "$REFERENCE" "$TARGET" || fail "a killed run changed the file"
 left=$(temporary_files "$FOLDER")
 [ "$left" -eq 1 ] || fail "the killed run left $left temporary files, not its own"
-batch "$TARGET" 1 >"$WORK/after-kill.log" 2>&1 || fail "the run after the kill (exit $?)"
+batch "$TARGET" 1 after-kill || fail "the run after the kill (exit $?)"
 [ "$(temporary_files "$FOLDER")" -eq 0 ] || fail "the run after the kill left a temporary file"
 diff <(text_of "$REFERENCE") <(text_of "$TARGET") >/dev/null || fail "the run after the kill"
 
@@ -165,15 +172,18 @@ READ_ONLY="$WORK/read-only.pdf"
 cp "$REFERENCE" "$READ_ONLY"
 chmod a-w "$READ_ONLY"
 code=0
-batch "$READ_ONLY" 1 >"$WORK/read-only.log" 2>&1 || code=$?
+batch "$READ_ONLY" 1 read-only || code=$?
 [ $code -eq 4 ] || fail "a read-only target ends with $code, not 4"
 cmp -s "$REFERENCE" "$READ_ONLY" || fail "a read-only target was changed"
+messages read-only | grep -q 'read-only.pdf: o arquivo é somente leitura' ||
+    fail "the refusal of a read-only target does not say so"
 FOLDER_TARGET="$WORK/Pasta de saída.pdf"
 mkdir -p "$FOLDER_TARGET"
 code=0
-batch "$FOLDER_TARGET" 1 >"$WORK/folder.log" 2>&1 || code=$?
+batch "$FOLDER_TARGET" 1 folder || code=$?
 [ $code -eq 4 ] || fail "a folder as target ends with $code, not 4"
-grep -q "Pasta de saída.pdf" "$WORK/folder.log" || fail "the refusal does not name the folder"
+messages folder | grep -q 'Não foi possível gravar o arquivo .*Pasta de saída.pdf' ||
+    fail "the refusal does not name the folder"
 filed=$(now)
 
 # --- Three lives of the library in one host, each unloaded with FreeLibrary ---
@@ -195,7 +205,7 @@ grep -q "^e2e: gone '^Visualiza'" "$MODAL_LOG" && grep -q "^e2e: closed" "$MODAL
 windowed=$(now)
 
 if [ $status -ne 0 ]; then
-    for log in "$WORK"/*.log "$WORK"/*.diff; do
+    for log in "$WORK"/*.log "$WORK"/*.err "$WORK"/*.diff; do
         [ -s "$log" ] && { echo "==== $log"; tail -n 30 "$log"; }
     done
 fi

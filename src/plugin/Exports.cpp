@@ -61,9 +61,10 @@ SUMARIO_EXPORT SUMARIO_ENTRY void SUMARIO_CALL LibExit(void)
 
 // Unloading the library frees what is left.
 #ifdef _WIN32
-// Windows holds its loader lock while it runs this, and a thread or a window created under it
-// can wait for the lock forever: the first call of an export starts the library instead. At the
-// process's exit (reserved set) the other threads are gone already, and nothing is freed.
+// Windows holds its loader lock while it runs this, and a thread or a window created or torn
+// down under it can wait for the lock forever: the first call of an export starts the library
+// instead, and LibExit frees what is left of Qt, so that the unload frees only plain memory. At
+// the process's exit (reserved set) the other threads are gone already, and nothing is freed.
 // C linkage: the C run-time's start-up code calls it by that name, and a mangled one would leave
 // the run-time's own empty DllMain in its place.
 extern "C" SUMARIO_ENTRY BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved)
