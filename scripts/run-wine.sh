@@ -5,7 +5,7 @@
 # convention, which the i386 stage runs under the same Pascal host on Linux.
 #
 # - the batch PDF of inventory 1 with labels, in both layouts, gives the same text as the Linux
-#   build's, and the batch spreadsheet the same cells;
+#   build's, and the batch spreadsheet the same cells; so does the PDF through Wine's odbc32;
 # - output files the Windows way: a folder whose name has accents and spaces, a failed run and a
 #   killed one leaving the old file whole (the next run leaving no temporary file), a read-only
 #   target and a folder refused;
@@ -19,7 +19,8 @@ start=$(now)
 "$ROOT/scripts/run-windows.sh" x86_64
 # The Linux build the results are compared with (built already when the suite ran).
 [ -f "$BUILD/CMakeCache.txt" ] || cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$BUILD" -j"$(nproc)" --target sumario_inventario hostdb quela-host >/dev/null
+cmake --build "$BUILD" -j"$(nproc)" --target sumario_inventario hostdb quela-host \
+    sumario_hostdb_ext >/dev/null
 built=$(now)
 
 status=0
@@ -90,6 +91,29 @@ linux_host --xlsx "$WORK/linux.xlsx" --inventory 1 --basis 0 >/dev/null 2>&1 ||
     fail "Linux batch spreadsheet"
 diff -u <(cells_of "$WORK/linux.xlsx") <(cells_of "$WORK/summary.xlsx") >"$WORK/xlsx.diff" ||
     fail "the spreadsheet's cells differ from Linux's ($WORK/xlsx.diff)"
+# Totals that overflow to infinity: the host runs with the overflow exception unmasked, the
+# library computes with it masked.
+HUGE="$WORK/huge.db"
+cp "$SAMPLE" "$HUGE"
+sqlite3 "$HUGE" "UPDATE QUELA_PCP__CUSTO_PRODUTO_HIST SET CUSTO = 1e306"
+timeout 300 "$WINE" "$PACKAGE/pascal-host.exe" --db "$(win "$HUGE")" \
+    --library "$(win "$PACKAGE/sumario_inventario.dll")" --company 1 \
+    --pdf "$(win "$WORK/huge.pdf")" --inventory 1 --basis 0 >"$WORK/huge.log" 2>&1 ||
+    fail "overflowing totals under the host's floating-point settings (exit $?)"
+"$BUILD/host/quela-host" --db "$HUGE" --company 1 --pdf "$WORK/linux-huge.pdf" --inventory 1 \
+    --basis 0 >/dev/null 2>&1 || fail "Linux batch PDF of overflowing totals"
+diff <(text_of "$WORK/linux-huge.pdf") <(text_of "$WORK/huge.pdf") >/dev/null ||
+    fail "the overflowing totals print otherwise than on Linux"
+# Through ODBC: the host connects through Wine's odbc32, which hands the calls to the system's
+# unixODBC and the SQLite ODBC driver (registered privately by the Linux build), and the library
+# works on that connection.
+ODBCSYSINI="$BUILD/odbc" timeout 300 "$WINE" "$PACKAGE/pascal-host.exe" \
+    --odbc "DRIVER={SumarioSQLite3};Database=$SAMPLE;LoadExt=$BUILD/libquela_hostdb.so;SumarioServer=hostdb" \
+    --library "$(win "$PACKAGE/sumario_inventario.dll")" --company 1 \
+    --pdf "$(win "$WORK/odbc.pdf")" --inventory 1 --basis 0 --labels >"$WORK/odbc.log" 2>&1 ||
+    fail "batch PDF through ODBC (exit $?)"
+diff -u <(text_of "$WORK/linux-0.pdf") <(text_of "$WORK/odbc.pdf") >"$WORK/odbc.diff" ||
+    fail "the summary through ODBC differs from Linux's ($WORK/odbc.diff)"
 compared=$(now)
 
 # --- Output files ---
