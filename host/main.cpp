@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <fenv.h>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -37,6 +38,8 @@ struct Options
     std::string basis;
     std::string table;
     bool labels = false;
+    // Floating-point exceptions unmasked, as a Pascal host runs.
+    bool fpExceptions = false;
 };
 
 const char kUsage[] =
@@ -50,6 +53,8 @@ const char kUsage[] =
     "  --non-modal          open the report window without waiting for it\n"
     "  --keep-loaded        exit without unloading the library\n"
     "  --cycles N           load, use and unload the library N times (default 1)\n"
+    "  --fp-exceptions      unmask the invalid operation, division by zero and overflow\n"
+    "                       exceptions before loading the library, as a Pascal host runs\n"
     "  --host-cursor        keep a query of the host's own open on its connection (stepped\n"
     "                       to its first row) from before DBSync until after the unload\n"
     "  --close-first        close the host's connection after the report call, before LibExit\n"
@@ -165,6 +170,8 @@ bool parse(int argc, char **argv, Options &options)
             options.reconnect = true;
         } else if (arg == "--keep-loaded") {
             options.unload = false;
+        } else if (arg == "--fp-exceptions") {
+            options.fpExceptions = true;
         } else if (arg == "--cycles" && value(v)) {
             if (!wholeNumber("cycles", v, 1, 1000, number))
                 return false;
@@ -290,6 +297,8 @@ bool runLibrary(const Options &options, HostSession &session, bool unload)
         handOverBatchRequest(options);
     else
         clearBatchRequest();
+    if (options.fpExceptions)
+        feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
     void *library = dlopen(options.library.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library)
         throw std::runtime_error(std::string("cannot load the library: ") + dlerror());

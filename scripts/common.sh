@@ -31,10 +31,12 @@ PACKAGES_I386=(
     fp-compiler fp-utils fpc-source-3.2.2
 )
 
-# The Windows cross-build: MinGW-w64, what unpacks Debian's source packages and generates
-# SQLite's sources, Free Pascal with its sources, and what the checks read the results with.
+# The Windows cross-builds: MinGW-w64 for both architectures, what unpacks Debian's source
+# packages and generates SQLite's sources, Free Pascal with its sources, what the checks read the
+# results with, and Wine, which runs the 64-bit build.
 PACKAGES_WIN32=(
     g++-mingw-w64-i686-posix mingw-w64-tools dpkg-dev tcl
+    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
     fp-compiler fp-utils fpc-source-3.2.2
     file binutils-mingw-w64-i686
 )
@@ -71,19 +73,48 @@ build_sanitized() {
     cmake --build "$ASAN_BUILD" -j"$(nproc)"
 }
 
-# The team's Qt built for MinGW, read-only: ../shared/qt6-mingw-i686 beside the checkout, or
-# beside the checkout this one was cloned from (a CI clone may sit elsewhere).
-qt_mingw_dir() {
-    local origin candidate
+# shared_dir NAME FILE [OVERRIDE]: the team's read-only folder NAME holding FILE, given by
+# OVERRIDE, or beside the checkout, beside the checkout this one was cloned from (a CI clone may
+# sit elsewhere) or beside the main checkout of this worktree; ../shared/NAME beside the checkout
+# when there is none.
+shared_dir() {
+    local name="$1" file="$2" override="${3:-}" origin main candidate
     origin="$(git -C "$ROOT" config --get remote.origin.url 2>/dev/null || true)"
-    for candidate in "${SUMARIO_QT_MINGW:-}" "$ROOT/../shared/qt6-mingw-i686" \
-        ${origin:+"$origin/../shared/qt6-mingw-i686"}; do
-        if [ -n "$candidate" ] && [ -f "$candidate/lib/cmake/Qt6/qt.toolchain.cmake" ]; then
+    main="$(git -C "$ROOT" rev-parse --path-format=absolute --git-common-dir 2>/dev/null || true)"
+    for candidate in "$override" "$ROOT/../shared/$name" ${origin:+"$origin/../shared/$name"} \
+        ${main:+"$(dirname "$main")/../shared/$name"}; do
+        if [ -n "$candidate" ] && [ -f "$candidate/$file" ]; then
             (cd "$candidate" && pwd)
             return 0
         fi
     done
-    echo "$ROOT/../shared/qt6-mingw-i686"
+    echo "$ROOT/../shared/$name"
+}
+
+# qt_mingw_dir [ARCH]: Qt built for MinGW (i686 by default, or x86_64).
+qt_mingw_dir() {
+    local arch="${1:-i686}" override="${SUMARIO_QT_MINGW:-}"
+    [ "$arch" = i686 ] || override="${SUMARIO_QT_MINGW_X86_64:-}"
+    shared_dir "qt6-mingw-$arch" lib/cmake/Qt6/qt.toolchain.cmake "$override"
+}
+
+# mingw_deps_dir ARCH: the plug-in's libraries built for MinGW by build-windows.sh's own steps
+# (SUMARIO_MINGW_DEPS_I686, SUMARIO_MINGW_DEPS_X86_64).
+mingw_deps_dir() {
+    local override="SUMARIO_MINGW_DEPS_${1^^}"
+    shared_dir "mingw-deps-$1" BUILT.md "${!override:-}"
+}
+
+# The Windows build folder of ARCH (i686 or x86_64).
+windows_build_dir() {
+    case "$1" in
+    i686) echo "${SUMARIO_WIN32_BUILD_DIR:-$ROOT/build-win32}" ;;
+    x86_64) echo "${SUMARIO_WIN64_BUILD_DIR:-$ROOT/build-win64}" ;;
+    *)
+        echo "unknown Windows architecture '$1' (i686 or x86_64)" >&2
+        return 1
+        ;;
+    esac
 }
 
 # Seconds since the epoch, for the stage times the scripts print.

@@ -38,3 +38,27 @@ build_fpc_cross() {
             >"$dir/rtl-$os.log" 2>&1 || { tail -30 "$dir/rtl-$os.log"; return 1; }
     )
 }
+
+# build_fpc_rtl CPU OS DIR: the run-time units for CPU-OS built by the native compiler, which
+# targets another system of its own processor once they exist (x86_64 win64 from x86_64 linux).
+build_fpc_rtl() {
+    local cpu="$1" os="$2" dir
+    local version source
+    dir="$(mkdir -p "$3" && cd "$3" && pwd)"
+    version="$(fpc -iV)"
+    source="/usr/share/fpcsrc/$version"
+    [ -f "$dir/rtl/units/$cpu-$os/system.ppu" ] && return 0
+    echo "Building the Free Pascal run-time units for $cpu-$os in $dir"
+    rm -rf "$dir/rtl"
+    cp -r "$source/rtl" "$dir/"
+    (
+        cd "$dir/rtl"
+        fpcmake -Tall -q
+        printf '%s\n' "CPUNAMES=$cpu math set setjump strings" \
+            'CPUINCNAMES=$(addsuffix .inc,$(CPUNAMES))' >"$cpu/makefile.cpu"
+        cd "$os"
+        fpcmake -Tall -q
+        make FPC="$(command -v "ppc${cpu/x86_64/x64}")" OS_TARGET="$os" CPU_TARGET="$cpu" \
+            -j"$(nproc)" >"$dir/rtl-$os.log" 2>&1 || { tail -30 "$dir/rtl-$os.log"; return 1; }
+    )
+}

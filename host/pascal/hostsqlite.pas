@@ -19,23 +19,26 @@ type
   end;
   THandOverRows = array of THandOverRow;
 
+  { The connection the host hands over: an sqlite3* here, an ODBC connection handle in
+    hostodbc. }
   THostDatabase = class
   private
     FPath: AnsiString;
-    FHandle: Pointer;
     FCursor: Pointer;
     procedure Fail(const What: AnsiString);
+  protected
+    FHandle: Pointer;
   public
     constructor Open(const Path: AnsiString);
     destructor Destroy; override;
-    procedure WriteHandOver(const Rows: THandOverRows);
-    function HandOverRowsLeft: Integer;
+    procedure WriteHandOver(const Rows: THandOverRows); virtual;
+    function HandOverRowsLeft: Integer; virtual;
     { A query of the host's own, stepped to its first row, left open. }
-    procedure HoldCursor;
+    procedure HoldCursor; virtual;
     { Reads the held query to its end and finishes it. }
-    procedure FinishCursor;
+    procedure FinishCursor; virtual;
     { False when statements were still open on the connection. }
-    function Close: Boolean;
+    function Close: Boolean; virtual;
     property Handle: Pointer read FHandle;
   end;
 

@@ -2,7 +2,9 @@
   database, writes the hand-over rows, loads the library at run time and calls DBSync,
   Ex_F_RSumarioInventarioFisico and LibExit as a 32-bit Pascal host does: its default register
   convention, a one-byte Boolean whose register carries whatever was there before, a stack kept
-  aligned to 4 bytes only, and the FPU's exceptions left as the Pascal run-time sets them. }
+  aligned to 4 bytes only, and the FPU's exceptions left as the Pascal run-time sets them (invalid
+  operation, division by zero and overflow unmasked). Built for 64-bit x86 it calls with the
+  platform's one convention, the rest alike. }
 program quelahost;
 
 {$mode objfpc}{$H+}
@@ -14,28 +16,31 @@ uses
   {$endif}
   dynlibs,
   sysutils,
-  hostsqlite;
+  hostsqlite,
+  hostodbc;
 
 const
   Usage =
-    'usage: pascal-host --db FILE --library FILE [options]' + LineEnding +
+    'usage: pascal-host (--db FILE | --odbc CONNECTION) --library FILE [options]' + LineEnding +
+    '  --odbc CONNECTION    the host''s connection through ODBC instead of --db' + LineEnding +
     '  --language N         hand over LANGUAGE=N (1 Portuguese, 2 Spanish, 3 English)' + LineEnding +
     '  --company N          hand over DEFAULT COMPANY=N' + LineEnding +
     '  --non-modal          open the report window without waiting for it' + LineEnding +
     '  --cycles N           load, use and unload the library N times (default 1)' + LineEnding +
     '  --host-cursor        keep a query of the host''s own open across the library''s calls' + LineEnding +
     '  --pdf FILE           batch mode: write the inventory summary to FILE, no window' + LineEnding +
+    '  --xlsx FILE          batch mode: write the summary''s lines to FILE instead' + LineEnding +
     '  --inventory N        batch mode: the inventory code' + LineEnding +
     '  --basis B            batch mode: price basis 0 to 4 (default 4)' + LineEnding +
     '  --labels             batch mode: list the labels read under each product' + LineEnding;
 
 type
   TOptions = record
-    Database, LibraryFile: AnsiString;
+    Database, Odbc, LibraryFile: AnsiString;
     HandOver: THandOverRows;
     Modal, HostCursor, Labels: Boolean;
     Cycles: Integer;
-    Pdf, Inventory, Basis: AnsiString;
+    Pdf, Xlsx, Inventory, Basis: AnsiString;
   end;
 
   { The registers a register-convention call starts with: the first three ordinal arguments. }
@@ -92,6 +97,12 @@ begin
   ExitCode := Code;
 end;
 
+{ What a compiled caller leaves in a register's upper bytes when it loads a Boolean into its
+  lowest byte only. }
+const
+  RegisterGarbage = $A5C3E700;
+
+{$ifdef CPUI386}
 { Calls Target the register way, with a stack 4 bytes off a 16-byte boundary at its entry (a
   compiled Pascal caller keeps it aligned to 4 bytes only, while a C compiler for the platform
   takes 16 for granted). Everything the convention lets the callee clobber is clobbered. }
@@ -116,12 +127,7 @@ asm
   pop ebx
 end;
 
-{ What a compiled caller leaves in a register's upper bytes when it loads a Boolean into its
-  lowest byte only. }
-const
-  RegisterGarbage = $A5C3E700;
-
-procedure CallExport(Target: CodePointer; Eax, Edx, Ecx: LongWord);
+procedure CallExport(Target: CodePointer; Eax, Edx, Ecx: PtrUInt);
 var
   Registers: TRegisters;
 begin
@@ -130,6 +136,16 @@ begin
   Registers.Ecx := Ecx;
   CallOnOddStack(Target, @Registers);
 end;
+{$else}
+type
+  TEntry = procedure(First, Second, Third: Pointer); cdecl;
+
+{ One convention serves every call: the unused arguments carry garbage all the same. }
+procedure CallExport(Target: CodePointer; First, Second, Third: PtrUInt);
+begin
+  TEntry(Target)(Pointer(First), Pointer(Second), Pointer(Third));
+end;
+{$endif}
 
 procedure Say(const Line: AnsiString);
 begin
@@ -175,6 +191,8 @@ begin
     Arg := ParamStr(I);
     if Arg = '--db' then
       Result.Database := Value
+    else if Arg = '--odbc' then
+      Result.Odbc := Value
     else if Arg = '--library' then
       Result.LibraryFile := Value
     else if Arg = '--language' then
@@ -190,6 +208,8 @@ begin
       Result.HostCursor := True
     else if Arg = '--pdf' then
       Result.Pdf := Value
+    else if Arg = '--xlsx' then
+      Result.Xlsx := Value
     else if Arg = '--inventory' then
       Result.Inventory := IntToStr(WholeNumber('inventory', Value, 0, 999999999))
     else if Arg = '--basis' then
@@ -200,10 +220,18 @@ begin
       raise EUsage.CreateFmt('unknown option ''%s''', [Arg]);
     Inc(I);
   end;
-  if (Result.Database = '') or (Result.LibraryFile = '') then
-    raise EUsage.Create('--db and --library are required');
-  if (Result.Pdf <> '') and (Result.Inventory = '') then
-    raise EUsage.Create('--pdf needs --inventory');
+  if ((Result.Database = '') = (Result.Odbc = '')) or (Result.LibraryFile = '') then
+    raise EUsage.Create('--library and one of --db and --odbc are required');
+  if (Result.Pdf <> '') and (Result.Xlsx <> '') then
+    raise EUsage.Create('--pdf and --xlsx exclude each other');
+  if ((Result.Pdf <> '') or (Result.Xlsx <> '')) and (Result.Inventory = '') then
+    raise EUsage.Create('a batch run needs --inventory');
+end;
+
+{ The file a batch run writes; empty when the window is asked for. }
+function BatchTarget(const Options: TOptions): AnsiString;
+begin
+  Result := Options.Pdf + Options.Xlsx;
 end;
 
 function HaveDisplay: Boolean;
@@ -223,7 +251,7 @@ procedure HandOverBatchRequest(const Options: TOptions);
 const
   LabelsFlag: array[Boolean] of AnsiString = ('0', '1');
 begin
-  SetEnvironment('SUMARIO_BATCH_XLSX', '');
+  SetEnvironment('SUMARIO_BATCH_XLSX', Options.Xlsx);
   SetEnvironment('SUMARIO_BATCH_PDF', Options.Pdf);
   SetEnvironment('SUMARIO_BATCH_INVENTORY', Options.Inventory);
   SetEnvironment('SUMARIO_BATCH_BASIS', Options.Basis);
@@ -232,6 +260,20 @@ begin
   { The request is this process's own: a program it starts inherits the variables only. }
   SetEnvironment('SUMARIO_BATCH_PROCESS', IntToStr(GetProcessID));
   SetEnvironment('SUMARIO_BATCH_STATUS', '');
+end;
+
+function FloatingPointSettings: AnsiString;
+begin
+  { The exception flags apart, which anything the host itself runs may raise. }
+  Result := Format('x87 control word $%.4x, MXCSR $%.8x', [Get8087CW, GetMXCSR and $FFC0]);
+end;
+
+{ The library computes with settings of its own inside each call and gives the host's back. }
+procedure ExpectSettings(const Settings, After: AnsiString);
+begin
+  if FloatingPointSettings <> Settings then
+    raise EHostFailure.Fail(3, 'after ' + After + ' the floating-point settings are ' +
+      FloatingPointSettings + ', not the host''s ' + Settings);
 end;
 
 function EntryPoint(Lib: TLibHandle; const Name: AnsiString): CodePointer;
@@ -245,31 +287,39 @@ end;
   False when a batch request was not written. }
 function RunLibrary(const Options: TOptions; Database: THostDatabase): Boolean;
 const
-  ModalFlag: array[Boolean] of LongWord = (0, 1);
+  ModalFlag: array[Boolean] of PtrUInt = (0, 1);
 var
   Lib: TLibHandle;
   DBSync, ShowReport, LibExit: CodePointer;
+  Settings: AnsiString;
 begin
-  if Options.Pdf <> '' then
+  if BatchTarget(Options) <> '' then
     HandOverBatchRequest(Options);
+  Settings := FloatingPointSettings;
+  Say('floating-point settings: ' + Settings);
   Lib := LoadLibrary(Options.LibraryFile);
   if Lib = NilHandle then
     raise EHostFailure.Fail(2, 'cannot load the library: ' + GetLoadErrorStr);
+  ExpectSettings(Settings, 'loading the library');
   DBSync := EntryPoint(Lib, 'DBSync');
   ShowReport := EntryPoint(Lib, 'Ex_F_RSumarioInventarioFisico');
   LibExit := EntryPoint(Lib, 'LibExit');
 
   if Options.HostCursor then
     Database.HoldCursor;
-  CallExport(DBSync, 0, LongWord(PtrUInt(Database.Handle)), 0);
+  CallExport(DBSync, 0, PtrUInt(Database.Handle), 0);
+  ExpectSettings(Settings, 'DBSync');
   Say('DBSync returned');
   CallExport(ShowReport, 0, RegisterGarbage or ModalFlag[Options.Modal], RegisterGarbage);
+  ExpectSettings(Settings, 'the report call');
   Say('report call returned');
-  Result := (Options.Pdf = '') or (Environment('SUMARIO_BATCH_STATUS') = 'ok');
+  Result := (BatchTarget(Options) = '') or (Environment('SUMARIO_BATCH_STATUS') = 'ok');
   CallExport(LibExit, RegisterGarbage, RegisterGarbage, RegisterGarbage);
+  ExpectSettings(Settings, 'LibExit');
   Say('LibExit returned');
   if not UnloadLibrary(Lib) then
     raise EHostFailure.Fail(2, 'cannot unload the library');
+  ExpectSettings(Settings, 'unloading the library');
   Say('library unloaded');
   { The host's own query runs on after the library has gone, then ends. }
   Database.FinishCursor;
@@ -280,10 +330,19 @@ var
   Database: THostDatabase;
   Cycle, Left: Integer;
 begin
-  if not FileExists(Options.Database) then
+  if (Options.Odbc = '') and not FileExists(Options.Database) then
     raise EHostFailure.Fail(2, 'no host database at ' + Options.Database);
   try
-    Database := THostDatabase.Open(Options.Database);
+    if Options.Odbc = '' then
+      Database := THostDatabase.Open(Options.Database)
+    else
+    begin
+      Database := THostOdbc.Connect(Options.Odbc);
+      { The library's connection speaks to whatever the host hands over. }
+      SetEnvironment('SUMARIO_DB_BACKEND', 'odbc');
+      if Pos('SUMARIOSERVER=HOSTDB', UpperCase(Options.Odbc)) > 0 then
+        SetEnvironment('SUMARIO_ODBC_SERVER', 'hostdb');
+    end;
   except
     on E: EHostDatabase do
       raise EHostFailure.Fail(2, E.Message);
@@ -294,12 +353,12 @@ begin
       Database.WriteHandOver(Options.HandOver);
       if not RunLibrary(Options, Database) then
       begin
-        WriteLn(StdErr, 'pascal-host: the summary was not written to ', Options.Pdf);
+        WriteLn(StdErr, 'pascal-host: the summary was not written to ', BatchTarget(Options));
         Exit(4);
       end;
     end;
-    if Options.Pdf <> '' then
-      Say('summary written to ' + Options.Pdf);
+    if BatchTarget(Options) <> '' then
+      Say('summary written to ' + BatchTarget(Options));
     { The library is gone: the connection must still serve the host, and the library has
       taken the rows it was handed. }
     try
@@ -332,7 +391,7 @@ begin
     end;
   end;
   { A batch run shows no window, so it needs no display either. }
-  if (Options.Pdf <> '') and not HaveDisplay then
+  if (BatchTarget(Options) <> '') and not HaveDisplay then
     SetEnvironment('QT_QPA_PLATFORM', 'offscreen');
   if not HaveDisplay then
   begin

@@ -167,14 +167,15 @@ File openDirectly(const FileInfo &info)
     return FileAccess::adopt(handle);
 }
 
-// Opened without sharing the right to delete: while the writer lives, removeIfAbandoned() fails
-// with a sharing violation, and once it is gone the file can be removed. Writing is shared for
-// the writers that open the file again by its name.
+// Held by being open at all: removeIfAbandoned() opens without sharing anything, which fails
+// while the writer lives. Deleting is shared, so that the console handler can remove the file
+// while the writer still holds it (Windows drops it when the last handle closes); writing is
+// shared for the writers that open the file again by its name.
 File createHeld(const QString &path)
 {
-    const HANDLE handle =
-        CreateFileW(native(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = CreateFileW(native(path).c_str(), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS)
         return {};
     if (handle == INVALID_HANDLE_VALUE)
@@ -187,7 +188,10 @@ void copyPermissions(File &, const FileInfo &) {}
 
 void removeIfAbandoned(const QString &path)
 {
-    DeleteFileW(native(path).c_str());
+    const HANDLE handle = CreateFileW(native(path).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle != INVALID_HANDLE_VALUE)
+        CloseHandle(handle);
 }
 
 void removeFile(const QString &path)

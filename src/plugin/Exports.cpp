@@ -1,8 +1,10 @@
 // The library's exported entry points: thin C wrappers. Nothing but plain values crosses, and
-// no exception does: a C++ exception unwinding into the host would end the host's process.
+// no exception does: a C++ exception unwinding into the host would end the host's process. Each
+// way in runs with the C run-time's floating-point settings and gives the host's back.
 
 #include "PluginAbi.h"
 #include "PluginLibrary.h"
+#include "base/FloatingPointGuard.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -12,6 +14,7 @@ namespace {
 
 void runUnload()
 {
+    const base::FloatingPointGuard floatingPoint;
     try {
         plugin::unload();
     } catch (...) {
@@ -25,6 +28,7 @@ extern "C" {
 
 SUMARIO_EXPORT SUMARIO_ENTRY void SUMARIO_CALL DBSync(void *, void *handle, void *)
 {
+    const base::FloatingPointGuard floatingPoint;
     try {
         plugin::DBSync(handle);
     } catch (...) {
@@ -35,6 +39,7 @@ SUMARIO_EXPORT SUMARIO_ENTRY void SUMARIO_CALL DBSync(void *, void *handle, void
 SUMARIO_EXPORT SUMARIO_ENTRY void SUMARIO_CALL Ex_F_RSumarioInventarioFisico(void *,
                                                                              unsigned char modal)
 {
+    const base::FloatingPointGuard floatingPoint;
     try {
         plugin::Ex_F_RSumarioInventarioFisico(modal != 0);
     } catch (...) {
@@ -44,6 +49,7 @@ SUMARIO_EXPORT SUMARIO_ENTRY void SUMARIO_CALL Ex_F_RSumarioInventarioFisico(voi
 
 SUMARIO_EXPORT SUMARIO_ENTRY void SUMARIO_CALL LibExit(void)
 {
+    const base::FloatingPointGuard floatingPoint;
     try {
         plugin::LibExit();
     } catch (...) {
@@ -55,9 +61,10 @@ SUMARIO_EXPORT SUMARIO_ENTRY void SUMARIO_CALL LibExit(void)
 
 // Unloading the library frees what is left.
 #ifdef _WIN32
-// Windows holds its loader lock while it runs this, and a thread or a window created under it
-// can wait for the lock forever: the first call of an export starts the library instead. At the
-// process's exit (reserved set) the other threads are gone already, and nothing is freed.
+// Windows holds its loader lock while it runs this, and a thread or a window created or torn
+// down under it can wait for the lock forever: the first call of an export starts the library
+// instead, and LibExit frees what is left of Qt, so that the unload frees only plain memory. At
+// the process's exit (reserved set) the other threads are gone already, and nothing is freed.
 // C linkage: the C run-time's start-up code calls it by that name, and a mangled one would leave
 // the run-time's own empty DllMain in its place.
 extern "C" SUMARIO_ENTRY BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved)
@@ -72,6 +79,7 @@ extern "C" SUMARIO_ENTRY BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID res
 // function-local statics only, never on namespace-scope objects.
 __attribute__((constructor)) SUMARIO_ENTRY static void libraryLoaded()
 {
+    const base::FloatingPointGuard floatingPoint;
     try {
         plugin::startUp();
     } catch (...) {

@@ -294,7 +294,14 @@ void ExibeSumarioInventarioFisico(TF_RSumarioInventarioFisico *form, bool modal)
 void LibExit()
 {
     libraryApplication().endContext();
+#ifdef _WIN32
+    // FreeLibrary comes next, and Windows runs the unload under its loader lock, where tearing
+    // down windows and the application could wait forever for a thread that ends: a window
+    // left open without waiting closes here instead, and the unload finds nothing of Qt.
+    libraryApplication().releaseAll();
+#else
     libraryApplication().finalize();
+#endif
 }
 
 void unload()
