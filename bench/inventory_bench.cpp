@@ -52,7 +52,9 @@
 //
 // Usage: bench_inventory_bench [products=5000] [labels=400000] [odbc: only the last four |
 //                               pages: only the cost per page | network: only the round trips |
-//                               layout: only the layout of the products' cached sample]
+//                               layout: only the layout of the products' cached sample |
+//                               memory: only the private memory on cached samples of 1,000,
+//                               5,000 and 20,000 products]
 
 #include "base/FormatSettings.h"
 #include "db/Database.h"
@@ -561,6 +563,14 @@ int main(int argc, char **argv)
     const int labelCount = argc > 2 ? std::atoi(argv[2]) : 400000;
 
     hostdb::HostConnection database(QStringLiteral("Data_Base"), db::BackendKind::Sqlite);
+    if (argc > 3 && std::strcmp(argv[3], "memory") == 0) {
+        const QTemporaryDir dir;
+        for (const int n : {1000, 5000, 20000}) {
+            hostMemoryFigures(cachedSample(n), dir.filePath(QStringLiteral("memory.pdf")),
+                              qPrintable(QStringLiteral("_%1k").arg(n / 1000)));
+        }
+        return 0;
+    }
     if (argc > 3 && std::strcmp(argv[3], "layout") == 0) {
         database.params = {QStringLiteral("SERVER NAME=") + cachedSample(products)};
         database.open();
