@@ -11,7 +11,7 @@
 //   figure batch_pdf_ms                  the batch mode's whole VisualizaImprime to a PDF file
 //   figure database_floor_ms             the same statements with every row they return
 //                                        fetched, no layout (medians of three adjacent pairs)
-//   ratio  batch_pdf_vs_database_floor   (target <= 1.6)
+//   ratio  batch_pdf_vs_database_floor   (target <= 1.5)
 //   figure batch_pdf_peak_rss_mb         peak memory of the host stand-in writing that PDF
 //   figure statements_per_report         statements the batch PDF executes, and its round trips
 //   figure round_trips_per_report        (each execution, each block of rows fetched: 64 KB,
