@@ -11,7 +11,7 @@
 //   figure batch_pdf_ms                  the batch mode's whole VisualizaImprime to a PDF file
 //   figure database_floor_ms             the same statements with every row they return
 //                                        fetched, no layout (medians of three adjacent pairs)
-//   ratio  batch_pdf_vs_database_floor   (target <= 1.6)
+//   ratio  batch_pdf_vs_database_floor   (target <= 1.5)
 //   figure batch_pdf_peak_rss_mb         peak memory of the host stand-in writing that PDF
 //   figure statements_per_report         statements the batch PDF executes, and its round trips
 //   figure round_trips_per_report        (each execution, each block of rows fetched: 64 KB,
@@ -45,8 +45,16 @@
 //   ratio  batch_pdf_cpu_ms_per_page_20k_vs_1k machine disturb far less than the wall clock
 //   ratio  batch_pdf_odbc_vs_sqlite      (target <= 1.3; medians of five adjacent pairs)
 //
+//   figure batch_pdf_private_mb[_1k|_20k] the host stand-in's peak private (anonymous) memory
+//   figure batch_pdf_file_mapped_mb[...] and its peak of mapped file pages (the database's map),
+//                                        5,000 products, and 1,000 and 20,000 with the cost per
+//                                        page
+//
 // Usage: bench_inventory_bench [products=5000] [labels=400000] [odbc: only the last four |
-//                               pages: only the cost per page | network: only the round trips]
+//                               pages: only the cost per page | network: only the round trips |
+//                               layout: only the layout of the products' cached sample |
+//                               memory: only the private memory on cached samples of 1,000,
+//                               5,000 and 20,000 products]
 
 #include "base/FormatSettings.h"
 #include "db/Database.h"
@@ -111,7 +119,9 @@ QString createSample(const QTemporaryDir &dir, const char *name, int products, i
     return path;
 }
 
-// The batch PDF of ppReport with labels, split into database, layout and painting.
+// The batch PDF of ppReport with labels, split into database, layout and painting; without a
+// file name only the layout, for counting its instructions (bench/layout_instructions.sh, which
+// counts inside Report::pageCount and outside LabelRows::selectLine).
 void batchPdf(const QString &pdfFile)
 {
     QElapsedTimer total;
@@ -148,6 +158,11 @@ void batchPdf(const QString &pdfFile)
     const qint64 layoutNs = timer.nsecsElapsed() - labelQueriesNs;
     databaseNs += labelQueriesNs;
 
+    if (pdfFile.isEmpty()) {
+        figure("layout_pages", pages, "pages");
+        figure("layout_ms_per_page", ms(layoutNs) / pages, "ms");
+        return;
+    }
     timer.restart();
     report::writePdf(layout, pdfFile, report::PrintRun::Cached);
     const qint64 paintNs = timer.nsecsElapsed();
@@ -262,6 +277,60 @@ template <class Run> double cpuMs(Run &&run)
     return (end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6;
 }
 
+// The host stand-in writing the batch PDF, its memory read every few milliseconds: private
+// (anonymous) pages apart from pages of mapped files, which are mostly the database file's map
+// and cost no memory of the report's own. Peaks of each, in MB.
+struct HostMemory
+{
+    double privateMb = 0;
+    double fileMb = 0;
+};
+
+HostMemory batchHostMemory(const QString &database, const QString &pdfFile)
+{
+    const QString build = QCoreApplication::applicationDirPath() + QStringLiteral("/..");
+    QProcess host;
+    host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    host.start(build + QStringLiteral("/host/quela-host"),
+               {QStringLiteral("--db"), database, QStringLiteral("--library"),
+                build + QStringLiteral("/libsumario_inventario.so"), QStringLiteral("--pdf"),
+                pdfFile, QStringLiteral("--inventory"), QStringLiteral("1"),
+                QStringLiteral("--labels")});
+    HostMemory peak;
+    if (!host.waitForStarted()) {
+        std::fprintf(stderr, "the host stand-in failed\n");
+        return peak;
+    }
+    const QString status = QStringLiteral("/proc/%1/status").arg(host.processId());
+    const auto kilobytes = [](const QByteArray &text, const char *key) {
+        const qsizetype at = text.indexOf(key);
+        return at < 0
+                   ? 0.0
+                   : text.mid(at + qsizetype(std::strlen(key))).trimmed().split(' ')[0].toDouble();
+    };
+    while (!host.waitForFinished(3)) {
+        QFile file(status);
+        if (!file.open(QIODevice::ReadOnly))
+            break;
+        const QByteArray text = file.readAll();
+        peak.privateMb = std::max(peak.privateMb, kilobytes(text, "RssAnon:") / 1024);
+        peak.fileMb = std::max(peak.fileMb, kilobytes(text, "RssFile:") / 1024);
+    }
+    host.waitForFinished(300000);
+    if (host.exitCode() != 0)
+        std::fprintf(stderr, "the host stand-in failed\n");
+    return peak;
+}
+
+void hostMemoryFigures(const QString &database, const QString &pdfFile, const char *suffix)
+{
+    const HostMemory memory = batchHostMemory(database, pdfFile);
+    figure(qPrintable(QStringLiteral("batch_pdf_private_mb%1").arg(QLatin1String(suffix))),
+           memory.privateMb, "MB");
+    figure(qPrintable(QStringLiteral("batch_pdf_file_mapped_mb%1").arg(QLatin1String(suffix))),
+           memory.fileMb, "MB");
+}
+
 // A sample of hostdb create --products N --labels 80N, seed 3, kept beside the benchmark so
 // that the 20,000-product one (a minute to make) is made once.
 QString cachedSample(int products)
@@ -322,6 +391,8 @@ void costPerPage(db::Database &database, const QTemporaryDir &dir)
     figure("batch_pdf_cpu_ms_per_page_1k", cpuSmalls[1], "ms");
     figure("batch_pdf_cpu_ms_per_page_20k", cpuLarges[1], "ms");
     std::printf("ratio batch_pdf_cpu_ms_per_page_20k_vs_1k %.2f\n", cpuRatios[1]);
+    hostMemoryFigures(small, pdf, "_1k");
+    hostMemoryFigures(large, pdf, "_20k");
 }
 
 // `bench_inventory_bench --peak-rss COMMAND...` runs COMMAND and prints its peak resident
@@ -491,11 +562,25 @@ int main(int argc, char **argv)
     const int products = argc > 1 ? std::atoi(argv[1]) : 5000;
     const int labelCount = argc > 2 ? std::atoi(argv[2]) : 400000;
 
+    hostdb::HostConnection database(QStringLiteral("Data_Base"), db::BackendKind::Sqlite);
+    if (argc > 3 && std::strcmp(argv[3], "memory") == 0) {
+        const QTemporaryDir dir;
+        for (const int n : {1000, 5000, 20000}) {
+            hostMemoryFigures(cachedSample(n), dir.filePath(QStringLiteral("memory.pdf")),
+                              qPrintable(QStringLiteral("_%1k").arg(n / 1000)));
+        }
+        return 0;
+    }
+    if (argc > 3 && std::strcmp(argv[3], "layout") == 0) {
+        database.params = {QStringLiteral("SERVER NAME=") + cachedSample(products)};
+        database.open();
+        batchPdf({});
+        return 0;
+    }
     QTemporaryDir dir;
     const QString big = createSample(dir, "big.db", products, labelCount);
     const QString small = createSample(dir, "small.db", 20, 1600);
 
-    hostdb::HostConnection database(QStringLiteral("Data_Base"), db::BackendKind::Sqlite);
     if (argc > 3 && std::strcmp(argv[3], "odbc") == 0) {
         odbcAgainstSqlite(database, big, dir);
         return 0;
@@ -529,6 +614,7 @@ int main(int argc, char **argv)
     std::printf("ratio batch_pdf_vs_database_floor %.2f\n", ratios[1]);
     figure("batch_pdf_peak_rss_mb", batchPeakRssMb(big, dir.filePath(QStringLiteral("host.pdf"))),
            "MB");
+    hostMemoryFigures(big, dir.filePath(QStringLiteral("host.pdf")), "");
     overTheNetwork(dir.filePath(QStringLiteral("network.pdf")));
 
     const FirstPage large = medianOfPresses(1);

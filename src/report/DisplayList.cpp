@@ -4,9 +4,14 @@
 #include "base/Platform.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QTextLayout>
+#include <array>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <optional>
 
 namespace report {
 
@@ -100,11 +105,85 @@ QFont Font::toQFont() const
     return font;
 }
 
+namespace {
+// The characters numbers, dates and page numbers are written with.
+constexpr char16_t numberCharacters[] = u"0123456789.,-+ /:%()";
+constexpr int numberCharacterCount = int(std::size(numberCharacters)) - 1;
+constexpr std::int32_t unknown = std::numeric_limits<std::int32_t>::min();
+
+int numberCharacter(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    for (int i = 10; i < numberCharacterCount; ++i) {
+        if (numberCharacters[i] == c)
+            return i;
+    }
+    return -1;
+}
+
+// A shaped width in the shaper's own unit, 64ths of a pixel, in which it adds advances exactly.
+std::int32_t fixedWidth(const QFontMetricsF &metrics, const QString &text)
+{
+    return std::int32_t(std::lround(metrics.horizontalAdvance(text) * 64));
+}
+
+// Texts measured again are looked up; the table starts afresh when full, so that a long report
+// of distinct texts does not grow it.
+constexpr qsizetype maxKeptWidths = 4096;
+} // namespace
+
+// A text is measured as the shaper lays it out. Numbers, most of a report's texts, need no
+// shaping: their width is their characters' advances plus the font's kerning between each
+// adjacent pair, both taken from the shaper once per character and pair as the font has them
+// (Liberation Sans kerns "11"). The sum is exact, so a number measures as its shaped text does.
 struct TextMetrics::Entry
 {
-    explicit Entry(const Font &font) : qfont(font.toQFont()), metrics(qfont, &referenceDevice()) {}
+    explicit Entry(const Font &font) : qfont(font.toQFont()), metrics(qfont, &referenceDevice())
+    {
+        advances.fill(unknown);
+        kernings.fill(unknown);
+    }
+
+    std::int32_t advance(int c)
+    {
+        if (advances[c] == unknown)
+            advances[c] = fixedWidth(metrics, QString(QChar(numberCharacters[c])));
+        return advances[c];
+    }
+
+    std::int32_t kerning(int left, int right)
+    {
+        std::int32_t &k = kernings[left * numberCharacterCount + right];
+        if (k == unknown) {
+            const QChar pair[] = {QChar(numberCharacters[left]), QChar(numberCharacters[right])};
+            k = fixedWidth(metrics, QString(pair, 2)) - advance(left) - advance(right);
+        }
+        return k;
+    }
+
+    // The width in 64ths of a pixel when the text is written with number characters only.
+    std::optional<std::int64_t> numberWidth(QStringView text)
+    {
+        std::int64_t sum = 0;
+        int previous = -1;
+        for (const QChar c : text) {
+            const int index = numberCharacter(c.unicode());
+            if (index < 0)
+                return std::nullopt;
+            sum += advance(index);
+            if (previous >= 0)
+                sum += kerning(previous, index);
+            previous = index;
+        }
+        return sum;
+    }
+
     QFont qfont;
     QFontMetricsF metrics;
+    std::array<std::int32_t, numberCharacterCount> advances;
+    std::array<std::int32_t, numberCharacterCount * numberCharacterCount> kernings;
+    QHash<QString, double> widths; // pixels
 };
 
 TextMetrics &TextMetrics::instance()
@@ -127,7 +206,17 @@ TextMetrics::Entry &TextMetrics::entry(const Font &font)
 
 double TextMetrics::width(const Font &font, QStringView text)
 {
-    return entry(font).metrics.horizontalAdvance(text.toString()) * pixelsToMm;
+    Entry &e = entry(font);
+    if (const auto fixed = e.numberWidth(text))
+        return double(*fixed) / 64 * pixelsToMm;
+    const QString key = text.toString();
+    auto kept = e.widths.constFind(key);
+    if (kept == e.widths.constEnd()) {
+        if (e.widths.size() >= maxKeptWidths)
+            e.widths.clear();
+        kept = e.widths.insert(key, e.metrics.horizontalAdvance(key));
+    }
+    return *kept * pixelsToMm;
 }
 
 double TextMetrics::ascent(const Font &font)

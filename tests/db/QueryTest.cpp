@@ -315,6 +315,13 @@ TEST_P(QueryTest, ComputedRealsReadAsTheirFifteenDigits)
         {"1e15 + 0.25", 1e15},
         {"123.5", 123.5},
         {"-621.318 * 57.5", -35725.785},
+        // within a millionth of a few-decimal number, yet not it: still read through the digits
+        {"0.1 * 0.1", 0.01},
+        {"1.1 * 1.1", 1.21},
+        {"1.000001 * 3", 3.000003},
+        // few decimals, stored as they are
+        {"999999999.999999", 999999999.999999},
+        {"12.345 * 2", 24.69},
     };
     db::Query q;
     for (const Case &c : cases) {

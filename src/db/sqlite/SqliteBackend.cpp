@@ -28,9 +28,17 @@ namespace {
 // decimal: 621.318 * 57.5 is 35725.785, which SQLite computes as 35725.784999999996 and writes,
 // as the ODBC driver passes it on, as 35725.785. Beyond 15 digits a double holds binary noise,
 // and read whole it would round the cent down where the host's database rounds it up.
+//
+// Most stored numbers (weights, prices) have a few decimals and are already the double nearest to
+// them, which their 15 digits give back unchanged. Such a number is recognised without text: it
+// is the nearest double to a whole number of millionths below 10^15, as an exact division says.
 double realValue(double value)
 {
     if (!std::isfinite(value))
+        return value;
+    constexpr double millionths = 1e6;
+    const double scaled = std::nearbyint(value * millionths);
+    if (std::fabs(scaled) < 1e15 && scaled / millionths == value)
         return value;
     char text[32];
     const auto written =
