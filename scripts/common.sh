@@ -16,7 +16,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev
     fonts-liberation2 fonts-dejavu-core poppler-utils qpdf
     xvfb xauth xdotool imagemagick python3-openpyxl
-    valgrind strace
+    valgrind strace ccache
     clang-14 libclang-rt-14-dev llvm-14
 )
 
@@ -41,6 +41,18 @@ PACKAGES_WIN32=(
     file binutils-mingw-w64-i686
 )
 
+# Compiles go through ccache once it is installed: a second run on the same machine (a CI clone
+# beside a developer's checkout, a worktree) reuses what an earlier one compiled. Paths are taken
+# relative to the checkout so that clones in other folders share the cache; precompiled headers
+# need the sloppiness, or every unit including one is a miss.
+use_ccache() {
+    command -v ccache >/dev/null || return 0
+    export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+    export CCACHE_BASEDIR="$ROOT"
+    export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+}
+use_ccache
+
 # install_packages [PACKAGE...]: the missing ones of the list given, by default PACKAGES.
 install_packages() {
     local wanted=("$@")
@@ -56,6 +68,7 @@ install_packages() {
         $sudo apt-get -o DPkg::Lock::Timeout=300 update
         DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=300 install -y \
             --no-install-recommends "${missing[@]}"
+        use_ccache
     fi
 }
 
