@@ -158,8 +158,8 @@ void dateText(Call &call)
         sqlite3_result_value(call.ctx, value);
 }
 
-// A text where Oracle takes it as a date, read in the session's date format; a date stays as
-// it is.
+// A text where Oracle takes it as a date, read in the given format or the session's; a date
+// stays as it is.
 void textDate(Call &call)
 {
     sqlite3_value *value = call.argv[0];
@@ -169,8 +169,8 @@ void textDate(Call &call)
         return;
     }
     QString error;
-    const std::optional<double> days =
-        parseOracleDate(argText(call, 0), call.session.dateFormat, error);
+    const std::optional<double> days = parseOracleDate(
+        argText(call, 0), call.argc > 1 ? argText(call, 1) : call.session.dateFormat, error);
     if (!days)
         throw HostError(error);
     sqlite3_result_double(call.ctx, *days);
@@ -335,7 +335,7 @@ constexpr Routine kRoutines[] = {
     {"QUELA__SET_NLS_PARAMETERS", "QUELA.SET_NLS_PARAMETERS", 0, 0, setNlsParameters},
     {"USER", "USER", 0, 0, sessionUser},
     {"ORA_DATE_TEXT", "TO_CHAR", 1, 1, dateText, true},
-    {"ORA_TEXT_DATE", "TO_DATE", 1, 1, textDate, true},
+    {"ORA_TEXT_DATE", "TO_DATE", 1, 2, textDate, true},
     {"ORA_SET_ROLE", "SET ROLE", 2, 2, setRole},
     {"QUELA__PKG_ERRO__MENSAGEM_ERRO", "QUELA.PKG_ERRO.MENSAGEM_ERRO", 1, 1, mensagemErro},
     {"QUELA_FIS__PKG_INCONSISTENCIA_CONTABIL__GRAVA_INCONSISTENCIA",
