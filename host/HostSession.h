@@ -25,7 +25,8 @@ public:
     void openOdbc(const std::string &connectionString);
     bool odbcServerIsHostDatabase() const { return m_odbcHostDatabase; }
 
-    // One row per parameter, named "*BDE*" + name, at positions 1, 2, ... in this order.
+    // One row per parameter, named "*BDE*" + name, at positions 1, 2, ... in this order. A
+    // LANGUAGE handed over is the embedded host database session's language too.
     void writeHandOver(const std::vector<std::pair<std::string, std::string>> &parameters);
 
     // The hand-over rows still in the table, read on the host's own connection: a failure says
@@ -49,6 +50,9 @@ public:
     bool answers();
 
 private:
+    // NLS_LANGUAGE of the embedded host database's session: "1", "2" or "3" as handed over.
+    void setSessionLanguage(const std::string &language);
+
     std::string m_path;
     sqlite3 *m_sqlite = nullptr;
     sqlite3_stmt *m_cursor = nullptr;
