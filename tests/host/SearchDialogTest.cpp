@@ -107,8 +107,8 @@ TEST_F(SearchDialog, DatesCompareAsDatesHoweverTyped)
     ASSERT_GE(before.size(), 2);
     ASSERT_GE(after.size(), 2);
     const QStringList forms{"15/04/2024", "15/4/24", "15-04-2024"};
-    // Screenshots of the first search go to docs/screenshots when SUMARIO_SCREENSHOTS names it.
-    const QString shots = qEnvironmentVariable("SUMARIO_SCREENSHOTS", testsupport::tempDir());
+    // Screenshots of the first search go to docs/screenshots when SUMARIO_SCREENSHOT_DIR names it.
+    const QString shots = qEnvironmentVariable("SUMARIO_SCREENSHOT_DIR", testsupport::tempDir());
 
     for (const Language &language : kLanguages) {
         SCOPED_TRACE(language.number);
@@ -129,7 +129,7 @@ TEST_F(SearchDialog, DatesCompareAsDatesHoweverTyped)
                       << QStringLiteral("key:Return")
                       << QStringLiteral("texts:") + textsFile(dump(f, sign));
                 if (f == 0 && sign == u"<")
-                    steps << QStringLiteral("shot:%1/f3-date-before-%2.png")
+                    steps << QStringLiteral("shot:%1/search_dates_before_%2.png")
                                  .arg(shots, QLatin1String(language.number));
             }
             steps << chooseOperator(QStringLiteral("=")) << QStringLiteral("type:") + forms[f]
