@@ -107,8 +107,9 @@ TEST_F(SearchDialog, DatesCompareAsDatesHoweverTyped)
     ASSERT_GE(before.size(), 2);
     ASSERT_GE(after.size(), 2);
     const QStringList forms{"15/04/2024", "15/4/24", "15-04-2024"};
-    // Screenshots of the first search go to docs/screenshots when SUMARIO_SCREENSHOT_DIR names it.
-    const QString shots = qEnvironmentVariable("SUMARIO_SCREENSHOT_DIR", testsupport::tempDir());
+    // The first search's dialog goes to SUMARIO_SCREENSHOT_DIR (docs/screenshots) when set.
+    const QString shots = qEnvironmentVariable("SUMARIO_SCREENSHOT_DIR");
+    const QString screen = testsupport::tempDir() + QStringLiteral("/screen.png");
 
     for (const Language &language : kLanguages) {
         SCOPED_TRACE(language.number);
@@ -129,8 +130,7 @@ TEST_F(SearchDialog, DatesCompareAsDatesHoweverTyped)
                       << QStringLiteral("key:Return")
                       << QStringLiteral("texts:") + textsFile(dump(f, sign));
                 if (f == 0 && sign == u"<")
-                    steps << QStringLiteral("shot:%1/search_dates_before_%2.png")
-                                 .arg(shots, QLatin1String(language.number));
+                    steps << QStringLiteral("shot:") + screen;
             }
             steps << chooseOperator(QStringLiteral("=")) << QStringLiteral("type:") + forms[f]
                   << QStringLiteral("key:Return") << QStringLiteral("gone:") + language.search
@@ -141,6 +141,11 @@ TEST_F(SearchDialog, DatesCompareAsDatesHoweverTyped)
         const ProcessResult run = walk(steps, language.number);
         const std::string output = run.output.toStdString();
         ASSERT_TRUE(run.output.contains(QStringLiteral("e2e: host exit 0"))) << output;
+        if (!shots.isEmpty()) {
+            EXPECT_TRUE(saveWindowShot(run, 0, screen,
+                                       shots + QStringLiteral("/search_dates_before_%1.png")
+                                                   .arg(QLatin1String(language.number))));
+        }
         for (int f = 0; f < forms.size(); ++f) {
             SCOPED_TRACE(forms[f].toStdString());
             EXPECT_EQ(sorted(listed(dump(f, QStringLiteral("<")))), sorted(before)) << output;

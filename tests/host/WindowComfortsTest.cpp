@@ -303,17 +303,10 @@ TEST_F(WindowComforts, WritesScreenshotsInEachLanguage)
     const QString screen = testsupport::tempDir() + QStringLiteral("/screen.png");
     // Cuts the window the walk printed the place of from the screen it saved.
     auto save = [&](const ProcessResult &run, int shot, const QString &file) {
-        static const QRegularExpression place(
-            QStringLiteral("e2e: window at (\\d+),(\\d+) size (\\d+)x(\\d+)"));
-        auto matches = place.globalMatch(run.output);
-        QRegularExpressionMatch m;
-        for (int i = 0; i <= shot && matches.hasNext(); ++i)
-            m = matches.next();
-        ASSERT_TRUE(m.hasMatch()) << run.output.toStdString();
-        const QRect window(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
-                           m.captured(4).toInt());
         const QString from = screen + QString::number(shot) + QStringLiteral(".png");
-        EXPECT_TRUE(QImage(from).copy(window).save(folder + u'/' + file)) << file.toStdString();
+        EXPECT_TRUE(saveWindowShot(run, shot, from, folder + u'/' + file))
+            << file.toStdString() << "\n"
+            << run.output.toStdString();
     };
     for (const char *language : {"2", "3"}) {
         const QString suffix =

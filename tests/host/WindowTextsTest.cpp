@@ -295,34 +295,54 @@ TEST_F(WindowTexts, MenusAndCopiedDetailsSpeakTheLanguage)
 
 // The print dialog in Spanish: what the toolkit's own Spanish translation leaves in English,
 // the page range, double-sided printing and the printer properties' "Advanced" tab, reads in
-// Spanish too. Its screenshot goes to SUMARIO_SCREENSHOT_DIR (docs/screenshots) when that is set.
+// Spanish too. A first walk finds where the print options' second tab is, the second opens it.
+// Its screenshot goes to SUMARIO_SCREENSHOT_DIR (docs/screenshots) when that is set.
 TEST_F(WindowTexts, SpanishPrintDialogHasNoEnglishLeft)
 {
-    const QString shots = qEnvironmentVariable("SUMARIO_SCREENSHOT_DIR", testsupport::tempDir());
-    const QStringList steps{QStringLiteral("wait:") + kReport,
-                            QStringLiteral("click:60,91"),
-                            QStringLiteral("type:1"),
-                            QStringLiteral("key:Tab alt+v"),
-                            QStringLiteral("wait:^Visualiza"),
-                            QStringLiteral("key:ctrl+p"),
-                            QStringLiteral("wait:^Imprimir$"),
-                            QStringLiteral("key:alt+o"),
-                            QStringLiteral("texts:") + textsFile(QStringLiteral("print")),
-                            QStringLiteral("shot:") + shots +
-                                QStringLiteral("/print_dialog_es.png"),
-                            QStringLiteral("key:alt+r"),
-                            QStringLiteral("wait:^Propiedades"),
-                            QStringLiteral("key:ctrl+Tab"),
-                            QStringLiteral("texts:") + textsFile(QStringLiteral("properties")),
-                            QStringLiteral("^Propiedades"),
-                            QStringLiteral("^Imprimir$"),
-                            QStringLiteral("^Visualiza"),
-                            kReport};
-    const ProcessResult run = walk(steps, {QStringLiteral("--language"), QStringLiteral("2")});
+    const QString shots = qEnvironmentVariable("SUMARIO_SCREENSHOT_DIR");
+    const QString screen = testsupport::tempDir() + QStringLiteral("/screen.png");
+    const QStringList toTheDialog{
+        QStringLiteral("wait:") + kReport, QStringLiteral("click:60,91"),
+        QStringLiteral("type:1"),          QStringLiteral("key:Tab alt+v"),
+        QStringLiteral("wait:^Visualiza"), QStringLiteral("key:ctrl+p"),
+        QStringLiteral("wait:^Imprimir$"), QStringLiteral("key:alt+o")};
+    const QStringList closeAll{QStringLiteral("^Imprimir$"), QStringLiteral("^Visualiza"), kReport};
+    const QStringList spanish{QStringLiteral("--language"), QStringLiteral("2")};
+    ProcessResult run = walk(
+        toTheDialog + QStringList{QStringLiteral("texts:") + textsFile(QStringLiteral("print"))} +
+            closeAll,
+        spanish);
+    ASSERT_TRUE(run.output.contains(QStringLiteral("e2e: host exit 0")))
+        << run.output.toStdString();
+    // The options' tabs, "Copias" and "Opciones": the second is in the right half of the bar.
+    const QList<ProbedText> print = texts(QStringLiteral("print"));
+    QRect dialog;
+    QRect tabs;
+    for (const ProbedText &t : print) {
+        if (t.kind == u"title" && t.text == u"Imprimir")
+            dialog = t.place;
+        if (t.className == u"QTabBar" && t.kind == u"item" && t.text == u"Opciones")
+            tabs = t.place;
+    }
+    ASSERT_TRUE(dialog.isValid() && tabs.isValid()) << run.output.toStdString();
+    const QPoint options = tabs.center() + QPoint(tabs.width() / 4, 0) - dialog.topLeft();
+
+    run = walk(toTheDialog +
+                   QStringList{QStringLiteral("click:%1,%2").arg(options.x()).arg(options.y()),
+                               QStringLiteral("texts:") + textsFile(QStringLiteral("options")),
+                               QStringLiteral("shot:") + screen, QStringLiteral("key:alt+r"),
+                               QStringLiteral("wait:^Propiedades"), QStringLiteral("key:ctrl+Tab"),
+                               QStringLiteral("texts:") + textsFile(QStringLiteral("properties")),
+                               QStringLiteral("^Propiedades"), QStringLiteral("wait:^Imprimir$")} +
+                   closeAll,
+               spanish);
     const std::string output = run.output.toStdString();
     ASSERT_TRUE(run.output.contains(QStringLiteral("e2e: host exit 0"))) << output;
+    if (!shots.isEmpty()) {
+        EXPECT_TRUE(saveWindowShot(run, 0, screen, shots + QStringLiteral("/print_dialog_es.png")));
+    }
     QStringList shown;
-    for (const char *dump : {"print", "properties"}) {
+    for (const char *dump : {"print", "options", "properties"}) {
         const QList<ProbedText> texts = this->texts(QString::fromLatin1(dump));
         ASSERT_FALSE(texts.isEmpty()) << dump << "\n" << output;
         for (const ProbedText &t : texts) {
@@ -336,7 +356,7 @@ TEST_F(WindowTexts, SpanishPrintDialogHasNoEnglishLeft)
     for (const char *spanish :
          {"Páginas", "Impresión a doble cara", "Desactivada", "Encuadernación por el lado largo",
           "Encuadernación por el lado corto", "Avanzado"})
-        EXPECT_TRUE(shown.contains(QString::fromUtf8(spanish))) << spanish;
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(spanish))) << spanish << "\n" << output;
 }
 
 } // namespace

@@ -119,8 +119,7 @@ void contaAoOperador(const QString &texto)
 // label) and its column, by the caption the page prints over it.
 void contaEstouro(const report::Overflow &estouro)
 {
-    QString linha =
-        translated({QStringLiteral("total"), QStringLiteral("total"), QStringLiteral("total")});
+    QString linha = QStringLiteral("total"); // the same word in the three languages
     if (!estouro.total && estouro.rows) {
         const struct
         {
