@@ -256,6 +256,27 @@ void HostSession::writeHandOver(const std::vector<std::pair<std::string, std::st
                 throw std::runtime_error("cannot write the hand-over rows: " + error);
         }
     }
+    // The user's language is the session's too, as a host's login sets it.
+    for (const auto &[name, value] : parameters) {
+        if (name == "LANGUAGE" && (m_sqlite || m_odbcHostDatabase))
+            setSessionLanguage(value);
+    }
+}
+
+void HostSession::setSessionLanguage(const std::string &language)
+{
+    // As a host's login sets NLS_LANGUAGE; the embedded host database keeps a session's
+    // parameters in a temporary table, which is the connection's own and goes with it.
+    static const char *const names[] = {"BRAZILIAN PORTUGUESE", "LATIN AMERICAN SPANISH",
+                                        "AMERICAN"};
+    const char *name = language == "2" ? names[1] : language == "3" ? names[2] : names[0];
+    const std::string statements[] = {
+        "CREATE TEMP TABLE IF NOT EXISTS NLS_SESSION_PARAMETERS (PARAMETER VARCHAR2(30) PRIMARY "
+        "KEY, VALUE VARCHAR2(64))",
+        std::string("INSERT OR REPLACE INTO NLS_SESSION_PARAMETERS VALUES ('NLS_LANGUAGE', '") +
+            name + "')"};
+    for (const std::string &sql : statements)
+        execute(sql, "cannot set the session's language");
 }
 
 long HostSession::handOverRowsLeft()

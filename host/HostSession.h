@@ -26,7 +26,8 @@ public:
     bool odbcServerIsHostDatabase() const { return m_odbcHostDatabase; }
 
     // One row per parameter, named "*BDE*" + name, at positions 1, 2, ... in this order, in this
-    // session's own hand-over table.
+    // session's own hand-over table. A LANGUAGE handed over is the embedded host database
+    // session's language too.
     void writeHandOver(const std::vector<std::pair<std::string, std::string>> &parameters);
 
     // The hand-over rows still in the table, read on the host's own connection: a failure says
@@ -52,6 +53,8 @@ public:
 private:
     // Runs a statement that returns no rows; raises std::runtime_error starting with what.
     void execute(const std::string &sql, const char *what);
+    // NLS_LANGUAGE of the embedded host database's session: "1", "2" or "3" as handed over.
+    void setSessionLanguage(const std::string &language);
 
     std::string m_path;
     sqlite3 *m_sqlite = nullptr;

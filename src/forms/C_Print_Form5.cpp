@@ -37,6 +37,13 @@ QString informacao()
                              QStringLiteral("Information")});
 }
 
+QString exportado()
+{
+    return base::translated({QStringLiteral("Relatório exportado com sucesso"),
+                             QStringLiteral("Informe exportado con éxito"),
+                             QStringLiteral("Report exported successfully")});
+}
+
 void informa(const QString &texto)
 {
     messageBox({informacao(), texto, QMessageBox::Information, QMessageBox::Ok});
@@ -342,7 +349,12 @@ void TF_Print_Form5::exportar_excel2(db::Query &Q_Registro, const QString &camin
         // The office suite has nothing to do with a folder that is not there.
         const QDir pasta = QFileInfo(caminho).absoluteDir();
         if (!pasta.exists()) {
-            falha.text = QStringLiteral("Erro ao Gerar Arquivo! A pasta \"%1\" não existe.")
+            falha.text = base::translated({QStringLiteral("Erro ao Gerar Arquivo! A pasta \"%1\" "
+                                                          "não existe."),
+                                           QStringLiteral("¡Error al Generar Archivo! La carpeta "
+                                                          "\"%1\" no existe."),
+                                           QStringLiteral("Error Creating the File! The folder "
+                                                          "\"%1\" does not exist.")})
                              .arg(QDir::toNativeSeparators(pasta.path()));
         }
         messageBox(falha);
@@ -359,7 +371,7 @@ void TF_Print_Form5::exportar_pdf(report::Report &ppRelatorio, const QString &ca
     // Cancelled in the progress window: nothing was written, so nothing to announce.
     if (!ppRelatorio.print())
         return;
-    informa(QStringLiteral("Relatório exportado com sucesso"));
+    informa(exportado());
 }
 
 void TF_Print_Form5::exportar_excel(db::Query &Q_Registro, const QString &caminho,
@@ -392,7 +404,7 @@ void TF_Print_Form5::exportar_excel(db::Query &Q_Registro, const QString &caminh
         }
     }
     planilha.save(caminho);
-    informa(QStringLiteral("Relatório exportado com sucesso"));
+    informa(exportado());
 }
 
 void TF_Print_Form5::exportar_relatorio(db::Query &Q_Registro, report::Report &ppRelatorio,

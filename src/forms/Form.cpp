@@ -170,12 +170,13 @@ void TForm::setPopupMenu(QWidget *control, QMenu *menu)
 }
 
 // The menus' shortcuts, looked up from the control that got the key outwards to the form; an
-// enabled item with that shortcut is clicked and the key goes no further.
+// enabled item with that shortcut is clicked and the key goes no further. The menus name the
+// Enter key as people call it, Key_Enter, which the main keyboard's Return key presses too.
 bool TForm::popupShortCut(QWidget *target, const QKeyEvent *event)
 {
     if (m_popupMenus.isEmpty())
         return false;
-    const int key = event->key() == Qt::Key_Enter ? Qt::Key_Return : event->key();
+    const int key = event->key() == Qt::Key_Return ? Qt::Key_Enter : event->key();
     const QKeySequence pressed(
         QKeyCombination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(key)));
     for (QWidget *w = target; w; w = w == this ? nullptr : w->parentWidget()) {

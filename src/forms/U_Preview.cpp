@@ -6,9 +6,11 @@
 #include "base/LanguageDispatch.h"
 #include "controls/NumEdit.h"
 #include "report/BackgroundLayout.h"
+#include "report/Element.h"
 #include "report/PageViewer.h"
 #include "report/Report.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
@@ -16,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -94,6 +97,22 @@ protected:
 
 private:
     QMenu *m_menu;
+};
+
+// Esc in the open zoom list closes the list: the list takes the key before the window's Sair.
+class EscapeClosesTheList : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride &&
+            static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+            event->accept();
+        return false;
+    }
 };
 
 // At the end of a page the wheel goes on to the next page, at its top, and at the top of a page
@@ -322,6 +341,7 @@ QWidget *TF_Preview::buildToolBar()
     AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
     AdrockComboBox1->setToolTip(QStringLiteral("Zoom"));
     AdrockComboBox1->addItems(kZoomItems[0]);
+    AdrockComboBox1->view()->installEventFilter(new EscapeClosesTheList(AdrockComboBox1));
     fitZoomList();
     Panel3->layout()->addWidget(AdrockComboBox1);
     groups->addWidget(Panel3);
@@ -341,6 +361,17 @@ void TF_Preview::fitZoomList()
 
 void TF_Preview::Execute(report::Report &Report)
 {
+    // A number shown as ### is no figure: the status line counts them, for the screen and for
+    // the paper printed from here alike.
+    m_overflows = 0;
+    const report::OverflowHandler before = Report.onOverflow;
+    Report.onOverflow = [this, before](const report::Overflow &overflow) {
+        ++m_overflows;
+        ppViewer1StatusChange(ppViewer1);
+        if (before)
+            before(overflow);
+    };
+    const auto restore = qScopeGuard([&Report, before] { Report.onOverflow = before; });
     ppViewer1->setReport(&Report);
     Background->setReport(&Report);
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -479,7 +510,17 @@ void TF_Preview::ppViewer1PageChange(QObject *)
 
 void TF_Preview::ppViewer1StatusChange(QObject *)
 {
-    L_Status->setText(ppViewer1->statusText());
+    QString status = ppViewer1->statusText();
+    if (m_overflows > 0) {
+        status +=
+            QStringLiteral(" \u00b7 ") +
+            base::translated({QStringLiteral("Números que não cabem na coluna (%1): %2"),
+                              QStringLiteral("Números que no caben en la columna (%1): %2"),
+                              QStringLiteral("Numbers that do not fit their column (%1): %2")})
+                .arg(report::TextElement::overflowMark())
+                .arg(m_overflows);
+    }
+    L_Status->setText(status);
 }
 
 void TF_Preview::B_ImprimeClick(QObject *)

@@ -82,6 +82,8 @@ private:
     void scrollToBottom();
 
     bool Executed = false;
+    // Numbers of the pages produced so far that did not fit their columns and show as ###.
+    int m_overflows = 0;
 };
 
 // The preview window of the current showing, or nullptr.

@@ -242,9 +242,10 @@ SqlType functionType(const QString &name, const Seq &kids, const Scope *scope)
         QStringLiteral("RPAD"),
     };
     static const QSet<QString> numbers = {
-        QStringLiteral("ORA_SUM"),  QStringLiteral("ORA_AVG"), QStringLiteral("COUNT"),
-        QStringLiteral("LENGTH"),   QStringLiteral("INSTR"),   QStringLiteral("TO_NUMBER"),
-        QStringLiteral("ORA_LIKE"), QStringLiteral("ABS"),     QStringLiteral("MOD"),
+        QStringLiteral("ORA_SUM"),         QStringLiteral("ORA_AVG"), QStringLiteral("COUNT"),
+        QStringLiteral("LENGTH"),          QStringLiteral("INSTR"),   QStringLiteral("TO_NUMBER"),
+        QStringLiteral("ORA_LIKE"),        QStringLiteral("ABS"),     QStringLiteral("MOD"),
+        QStringLiteral("ORA_TEXT_NUMBER"),
     };
     // The type of one of their arguments.
     static const QSet<QString> likeTheirArguments = {
@@ -466,7 +467,21 @@ bool isComparison(const Node &n)
            n.isSymbol(u"<=") || n.isSymbol(u">") || n.isSymbol(u">=");
 }
 
-// A date compared with (or set to) a text: Oracle reads the text as a date.
+// What Oracle reads a text compared with a value of this type as: the function that does it.
+QString textReadAs(SqlType type)
+{
+    switch (type) {
+    case SqlType::Date:
+        return QStringLiteral("ORA_TEXT_DATE");
+    case SqlType::Number:
+        return QStringLiteral("ORA_TEXT_NUMBER");
+    default:
+        return {};
+    }
+}
+
+// A date or a number compared with (or set to) a text: Oracle reads the text as a date or a
+// number, and refuses one that is none.
 void convertComparisons(Seq &seq, int from, int &to, const Scope *scope)
 {
     for (int i = from; i < to; ++i) {
@@ -478,10 +493,10 @@ void convertComparisons(Seq &seq, int from, int &to, const Scope *scope)
             continue;
         const SqlType left = typeOf(seq, start, i, scope);
         const SqlType right = typeOf(seq, i + 1, end, scope);
-        if (left == SqlType::Date && right == SqlType::Text) {
-            to += wrap(seq, i + 1, end, QStringLiteral("ORA_TEXT_DATE"));
-        } else if (left == SqlType::Text && right == SqlType::Date) {
-            const int change = wrap(seq, start, i, QStringLiteral("ORA_TEXT_DATE"));
+        if (right == SqlType::Text && !textReadAs(left).isEmpty()) {
+            to += wrap(seq, i + 1, end, textReadAs(left));
+        } else if (left == SqlType::Text && !textReadAs(right).isEmpty()) {
+            const int change = wrap(seq, start, i, textReadAs(right));
             to += change;
             i += change;
         }

@@ -158,8 +158,8 @@ void dateText(Call &call)
         sqlite3_result_value(call.ctx, value);
 }
 
-// A text where Oracle takes it as a date, read in the session's date format; a date stays as
-// it is.
+// A text where Oracle takes it as a date, read in the given format or the session's; a date
+// stays as it is.
 void textDate(Call &call)
 {
     sqlite3_value *value = call.argv[0];
@@ -169,8 +169,8 @@ void textDate(Call &call)
         return;
     }
     QString error;
-    const std::optional<double> days =
-        parseOracleDate(argText(call, 0), call.session.dateFormat, error);
+    const std::optional<double> days = parseOracleDate(
+        argText(call, 0), call.argc > 1 ? argText(call, 1) : call.session.dateFormat, error);
     if (!days)
         throw HostError(error);
     sqlite3_result_double(call.ctx, *days);
@@ -202,8 +202,51 @@ void setRole(Call &call)
 
 // --- QUELA.PKG_ERRO ---
 
-// The first ORA-nnnnn code decides: its message when the table maps it; for an unmapped
-// application error (20000 to 20999) the rest of its line; anything else stays as it came.
+// The session's language as the host's login set NLS_LANGUAGE (the embedded database keeps
+// the session's parameters in the temporary table NLS_SESSION_PARAMETERS): 2 Spanish, 3
+// English, else 1, Portuguese, the host's own.
+int sessionLanguage(sqlite3 *db)
+{
+    try {
+        Stmt nls(db, "SELECT UPPER(VALUE) FROM temp.NLS_SESSION_PARAMETERS"
+                     " WHERE PARAMETER = 'NLS_LANGUAGE'");
+        if (nls.step()) {
+            const QString language = nls.text(0);
+            if (language.contains(QLatin1String("SPANISH")))
+                return 2;
+            if (language == QLatin1String("AMERICAN") ||
+                language.contains(QLatin1String("ENGLISH")))
+                return 3;
+        }
+    } catch (const db::DatabaseError &) {
+        // No parameters set: the host's language.
+    }
+    return 1;
+}
+
+// The message of a code in the session's language; the Portuguese one where it has none.
+std::optional<QVariant> errorMessage(sqlite3 *db, const QString &code)
+{
+    const int language = sessionLanguage(db);
+    if (language > 1) {
+        try {
+            Stmt lookup(db, "SELECT MENSAGEM FROM QUELA__ERRO_MENSAGEM_IDIOMA"
+                            " WHERE CODIGO = ?1 AND IDIOMA = ?2");
+            if (lookup.bind(1, code).bind(2, qint64(language)).step())
+                return lookup.isNull(0) ? QVariant() : QVariant(lookup.text(0));
+        } catch (const db::DatabaseError &) {
+            // A database made before the translations: the Portuguese messages.
+        }
+    }
+    Stmt lookup(db, "SELECT MENSAGEM FROM QUELA__ERRO_MENSAGEM WHERE CODIGO = ?1");
+    if (!lookup.bind(1, code).step())
+        return std::nullopt;
+    return lookup.isNull(0) ? QVariant() : QVariant(lookup.text(0));
+}
+
+// The first ORA-nnnnn code decides: its message when the table maps it, in the session's
+// language; for an unmapped application error (20000 to 20999) the rest of its line; anything
+// else stays as it came.
 void mensagemErro(Call &call)
 {
     if (sqlite3_value_type(call.argv[0]) == SQLITE_NULL) {
@@ -217,13 +260,11 @@ void mensagemErro(Call &call)
         resultText(call.ctx, text);
         return;
     }
-    Stmt lookup(call.db, "SELECT MENSAGEM FROM QUELA__ERRO_MENSAGEM WHERE CODIGO = ?1");
-    lookup.bind(1, match.captured(0));
-    if (lookup.step()) {
-        if (lookup.isNull(0))
+    if (const std::optional<QVariant> message = errorMessage(call.db, match.captured(0))) {
+        if (message->isNull())
             sqlite3_result_null(call.ctx);
         else
-            resultText(call.ctx, lookup.text(0));
+            resultText(call.ctx, message->toString());
         return;
     }
     const int number = match.captured(1).toInt();
@@ -335,7 +376,7 @@ constexpr Routine kRoutines[] = {
     {"QUELA__SET_NLS_PARAMETERS", "QUELA.SET_NLS_PARAMETERS", 0, 0, setNlsParameters},
     {"USER", "USER", 0, 0, sessionUser},
     {"ORA_DATE_TEXT", "TO_CHAR", 1, 1, dateText, true},
-    {"ORA_TEXT_DATE", "TO_DATE", 1, 1, textDate, true},
+    {"ORA_TEXT_DATE", "TO_DATE", 1, 2, textDate, true},
     {"ORA_SET_ROLE", "SET ROLE", 2, 2, setRole},
     {"QUELA__PKG_ERRO__MENSAGEM_ERRO", "QUELA.PKG_ERRO.MENSAGEM_ERRO", 1, 1, mensagemErro},
     {"QUELA_FIS__PKG_INCONSISTENCIA_CONTABIL__GRAVA_INCONSISTENCIA",

@@ -83,6 +83,21 @@ void invalidNumber(sqlite3_context *ctx)
     sqlite3_result_error(ctx, "ORA-01722: invalid number", -1);
 }
 
+// A text where Oracle takes it as a number (compared with a NUMBER column): read as one, or
+// Oracle's invalid number error. NULL and numbers stay as they are.
+void textNumberFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (!numericArg(argv[0])) {
+        invalidNumber(ctx);
+        return;
+    }
+    sqlite3_result_value(ctx, argv[0]);
+}
+
 void concatFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     QByteArray text;
@@ -517,6 +532,7 @@ const Registration kFunctions[] = {
     {"ORA_LOWER", 1, guardedFunction<lowerFunction>, kPure},
     {"ORA_ROUND", 1, guardedFunction<roundFunction>, kPure},
     {"ORA_ROUND", 2, guardedFunction<roundFunction>, kPure},
+    {"ORA_TEXT_NUMBER", 1, guardedFunction<textNumberFunction>, kPure},
     {"ORA_SUBSTR", 2, guardedFunction<substrFunction>, kPure},
     {"ORA_SUBSTR", 3, guardedFunction<substrFunction>, kPure},
     {"ORA_TRUNC", 1, guardedFunction<truncFunction>, kPure},

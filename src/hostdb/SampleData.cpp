@@ -101,16 +101,28 @@ struct ErrorMessage
 {
     const char *code;
     const char *text;
+    const char *spanish;
+    const char *english;
 };
 constexpr ErrorMessage kErrorMessages[] = {
-    {"ORA-00001", "Registro já cadastrado!"},
-    {"ORA-01400", "Campo obrigatório não informado!"},
-    {"ORA-01017", "Usuário ou senha inválidos!"},
-    {"ORA-02291", "Registro relacionado não encontrado!"},
-    {"ORA-02292", "Este registro possui dependentes e não pode ser excluído!"},
-    {"ORA-20100", "Inventário já finalizado: não é possível alterar a contagem!"},
-    {"ORA-00054", "O inventário está sendo atualizado por outro usuário. Aguarde alguns "
-                  "instantes e tente novamente."},
+    {"ORA-00001", "Registro já cadastrado!", "¡Registro ya registrado!", "Record already exists!"},
+    {"ORA-01400", "Campo obrigatório não informado!", "¡Campo obligatorio no informado!",
+     "A required field is missing!"},
+    {"ORA-01017", "Usuário ou senha inválidos!", "¡Usuario o contraseña no válidos!",
+     "Invalid user name or password!"},
+    {"ORA-02291", "Registro relacionado não encontrado!", "¡Registro relacionado no encontrado!",
+     "Related record not found!"},
+    {"ORA-02292", "Este registro possui dependentes e não pode ser excluído!",
+     "¡Este registro tiene dependientes y no puede ser eliminado!",
+     "This record has dependent records and cannot be deleted!"},
+    {"ORA-20100", "Inventário já finalizado: não é possível alterar a contagem!",
+     "Inventario ya finalizado: ¡no es posible cambiar el recuento!",
+     "Inventory already finished: the count cannot be changed!"},
+    {"ORA-00054",
+     "O inventário está sendo atualizado por outro usuário. Aguarde alguns instantes e tente "
+     "novamente.",
+     "Otro usuario está actualizando el inventario. Espere unos instantes e inténtelo de nuevo.",
+     "Another user is updating the inventory. Wait a few moments and try again."},
 };
 
 struct Inventory
@@ -251,8 +263,13 @@ private:
         exec(m_db, "INSERT INTO QUELA_VEN__PARAMETROS VALUES (1, 1), (2, 4)");
 
         Stmt message(m_db, "INSERT INTO QUELA__ERRO_MENSAGEM VALUES (?1, ?2)");
-        for (const ErrorMessage &m : kErrorMessages)
-            message.bind(1, QString::fromLatin1(m.code)).bind(2, QString::fromUtf8(m.text)).run();
+        Stmt translation(m_db, "INSERT INTO QUELA__ERRO_MENSAGEM_IDIOMA VALUES (?1, ?2, ?3)");
+        for (const ErrorMessage &m : kErrorMessages) {
+            const QString code = QString::fromLatin1(m.code);
+            message.bind(1, code).bind(2, QString::fromUtf8(m.text)).run();
+            translation.bind(1, code).bind(2, 2).bind(3, QString::fromUtf8(m.spanish)).run();
+            translation.bind(1, code).bind(2, 3).bind(3, QString::fromUtf8(m.english)).run();
+        }
 
         Stmt pending(m_db, "INSERT INTO QUELA_PCP__INVENTARIO_CTB_ONLINE VALUES "
                            "(6, ?1, ?2, ?3, ?4, ?5, ?6)");

@@ -174,6 +174,7 @@ const QHash<QString, QString> &renamedFunctions()
         {QStringLiteral("ROUND"), QStringLiteral("ORA_ROUND")},
         {QStringLiteral("SUBSTR"), QStringLiteral("ORA_SUBSTR")},
         {QStringLiteral("SUM"), QStringLiteral("ORA_SUM")},
+        {QStringLiteral("TO_DATE"), QStringLiteral("ORA_TEXT_DATE")},
         {QStringLiteral("TRUNC"), QStringLiteral("ORA_TRUNC")},
         {QStringLiteral("UPPER"), QStringLiteral("ORA_UPPER")},
     };

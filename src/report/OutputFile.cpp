@@ -1,6 +1,7 @@
 #include "OutputFile.h"
 
 #include "ReportError.h"
+#include "base/LanguageDispatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -127,8 +128,32 @@ OutputFile::~OutputFile()
 
 void OutputFile::refuse(const QString &reason) const
 {
-    throw ReportError(
-        QStringLiteral("Não foi possível gravar o arquivo %1: %2.").arg(m_target, reason));
+    // The reasons are worded in Portuguese where they arise; the user reads them in the
+    // session's language. The system's own words stay as the system gave them.
+    static const QList<QStringList> reasons{
+        {QStringLiteral("o arquivo é somente leitura"),
+         QStringLiteral("el archivo es de solo lectura"), QStringLiteral("the file is read-only")},
+        {QStringLiteral("é uma pasta"), QStringLiteral("es una carpeta"),
+         QStringLiteral("it is a folder")},
+        {QStringLiteral("é um socket, não um arquivo"),
+         QStringLiteral("es un socket, no un archivo"),
+         QStringLiteral("it is a socket, not a file")},
+        {QStringLiteral("é um pipe (FIFO) sem leitor"),
+         QStringLiteral("es un pipe (FIFO) sin lector"),
+         QStringLiteral("it is a pipe (FIFO) without a reader")},
+        {QStringLiteral("não foi possível criar um arquivo temporário"),
+         QStringLiteral("no fue posible crear un archivo temporal"),
+         QStringLiteral("no temporary file could be created")},
+    };
+    QString said = reason;
+    for (const QStringList &texts : reasons) {
+        if (texts.first() == reason)
+            said = base::translated(texts);
+    }
+    throw ReportError(base::translated({QStringLiteral("Não foi possível gravar o arquivo %1: %2."),
+                                        QStringLiteral("No fue posible grabar el archivo %1: %2."),
+                                        QStringLiteral("The file %1 could not be written: %2.")})
+                          .arg(m_target, said));
 }
 
 void OutputFile::write(const char *data, std::size_t size)

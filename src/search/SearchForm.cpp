@@ -1,23 +1,64 @@
 #include "SearchForm.h"
 
 #include "base/LanguageDispatch.h"
+#include "db/DbError.h"
 #include "db/Query.h"
+#include "forms/AppExceptions.h"
 #include "forms/DataGrid.h"
 #include "forms/QueryModel.h"
 #include "forms/Toolbar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <stdexcept>
 
 namespace search {
+
+namespace {
+
+ColumnKind columnKind(db::FieldType type)
+{
+    switch (type) {
+    case db::FieldType::Date:
+    case db::FieldType::DateTime:
+        return ColumnKind::Date;
+    case db::FieldType::Integer:
+    case db::FieldType::Float:
+        return ColumnKind::Number;
+    default:
+        return ColumnKind::Text;
+    }
+}
+
+ColumnKind chosenKind(const QComboBox *fields)
+{
+    return static_cast<ColumnKind>(fields->currentData().toInt());
+}
+
+// A search that cannot run as typed: said in the user's language, then the action ends.
+[[noreturn]] void refuseSearch(const QStringList &texts, const QString &column,
+                               const QString &value)
+{
+    // Said while the search's hourglass may still be up.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    forms::messageBox({base::translated({QStringLiteral("Aviso"), QStringLiteral("Aviso"),
+                                         QStringLiteral("Notice")}),
+                       base::translated(texts).arg(column, value.trimmed()), QMessageBox::Warning,
+                       QMessageBox::Ok});
+    forms::Abort();
+}
+
+} // namespace
 
 SearchForm::SearchForm(QWidget *owner) : TForm(owner)
 {
@@ -80,7 +121,7 @@ QMenu *SearchForm::listMenu(const QString &searchCaption, QAction *&search, QAct
     menu->setObjectName(QStringLiteral("PopupMenu1"));
     search = menuItem(menu, QStringLiteral("Pesquisar1"), searchCaption, Qt::Key_F3);
     menu->addSeparator();
-    ok = menuItem(menu, QStringLiteral("OK1"), QStringLiteral("OK"), Qt::Key_Return);
+    ok = menuItem(menu, QStringLiteral("OK1"), QStringLiteral("OK"), Qt::Key_Enter);
     cancel = menuItem(menu, QStringLiteral("Cancela1"), QStringLiteral("Cancela"), Qt::Key_Escape);
     siLang->addCaption(search, searchTexts(searchCaption));
     siLang->addCaption(
@@ -174,6 +215,50 @@ CaseRule SearchForm::caseRule(const WordPanel &panel)
     if (panel.lower->isChecked())
         return CaseRule::Minuscula;
     return CaseRule::Identico;
+}
+
+void SearchForm::fillFields(QComboBox *list, db::Query &query, const QStringList &names)
+{
+    list->clear();
+    for (const QString &name : names) {
+        const db::Field *field = query.findField(name);
+        list->addItem(name, int(field ? columnKind(field->dataType()) : ColumnKind::Text));
+    }
+}
+
+QString SearchForm::searchLine(const WordPanel &panel)
+{
+    const QString column = panel.fields->currentText();
+    const QString operador = SearchForm::operador(panel.operators);
+    const QString texto = panel.word->text();
+    const ColumnKind kind = chosenKind(panel.fields);
+    if (kind == ColumnKind::Date && comparesValues(operador) && !typedDate(texto).isValid()) {
+        refuseSearch({QStringLiteral("A coluna \"%1\" é uma data: \"%2\" não é uma data válida. "
+                                     "Digite a data como 15/04/2024."),
+                      QStringLiteral("La columna \"%1\" es una fecha: \"%2\" no es una fecha "
+                                     "válida. Escriba la fecha como 15/04/2024."),
+                      QStringLiteral("The column \"%1\" holds dates: \"%2\" is not a valid "
+                                     "date. Type the date as 15/04/2024.")},
+                     column, texto);
+    }
+    return whereLine(column, operador, texto, caseRule(panel), kind);
+}
+
+void SearchForm::openSearch(db::Query &query, forms::DataGrid *grid, const WordPanel &panel)
+{
+    try {
+        openList(query, grid);
+    } catch (const db::DatabaseError &e) {
+        if (chosenKind(panel.fields) != ColumnKind::Number ||
+            !e.message().contains(QLatin1String("ORA-01722")))
+            throw;
+        refuseSearch({QStringLiteral("A coluna \"%1\" aceita somente números: \"%2\" não é um "
+                                     "número."),
+                      QStringLiteral("La columna \"%1\" acepta solo números: \"%2\" no es un "
+                                     "número."),
+                      QStringLiteral("The column \"%1\" takes a number: \"%2\" is not one.")},
+                     panel.fields->currentText(), panel.word->text());
+    }
 }
 
 void SearchForm::clickControl(QObject *control)

@@ -68,6 +68,14 @@ protected:
     static QAction *menuItem(QMenu *menu, const QString &name, const QString &caption, Qt::Key key);
     WordPanel wordPanel(QWidget *parent, OperatorOrder order);
     static CaseRule caseRule(const WordPanel &panel);
+    // Fills the field list with names, each remembering what query's column of that name holds.
+    static void fillFields(QComboBox *list, db::Query &query, const QStringList &names);
+    // The panel's search as a WHERE line. A date column compared with a text that is no date
+    // is not searched: the user is told so and the action ends.
+    static QString searchLine(const WordPanel &panel);
+    // Opens a search's statement as openList does. A number column compared with a text that
+    // is no number, which the database refuses, is told to the user in plain words.
+    static void openSearch(db::Query &query, forms::DataGrid *grid, const WordPanel &panel);
     // The operator chosen, as the statement takes it (in Portuguese whatever the language).
     static QString operador(const QComboBox *operators);
     // A search caption ("&Pesquisar", "&Localizar") in the three languages.

@@ -2,6 +2,9 @@
 
 #include "db/Query.h"
 
+#include <QRegularExpression>
+#include <stdexcept>
+
 namespace search {
 
 namespace {
@@ -11,6 +14,27 @@ QString quoteLiteral(QString value)
     return u'\'' + value + u'\'';
 }
 } // namespace
+
+bool comparesValues(const QString &operador)
+{
+    static const QStringList operators{QStringLiteral("="),  QStringLiteral("<"),
+                                       QStringLiteral("<="), QStringLiteral(">"),
+                                       QStringLiteral(">="), QStringLiteral("<>")};
+    return operators.contains(operador);
+}
+
+QDate typedDate(const QString &text)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^(\\d{1,2})([/.-])(\\d{1,2})\\2(\\d{2}|\\d{4})$"));
+    const QRegularExpressionMatch m = form.match(text.trimmed());
+    if (!m.hasMatch())
+        return {};
+    int year = m.captured(4).toInt();
+    if (m.captured(4).size() == 2)
+        year += year < 50 ? 2000 : 1900;
+    return QDate(year, m.captured(3).toInt(), m.captured(1).toInt());
+}
 
 QString quoteColumn(const QString &name)
 {
@@ -32,8 +56,18 @@ QString Predicado(const QString &operador, const QString &valor)
 }
 
 QString whereLine(const QString &field, const QString &operador, const QString &texto,
-                  CaseRule rule)
+                  CaseRule rule, ColumnKind kind)
 {
+    if (kind == ColumnKind::Date && comparesValues(operador)) {
+        // A date's text begins with its day: compared as text, 02/05 would come before 15/04.
+        // The column may hold a time of day; the user means the day.
+        const QDate date = typedDate(texto);
+        if (!date.isValid())
+            throw std::invalid_argument("not a date: " + texto.toStdString());
+        return QStringLiteral("WHERE TRUNC(") + quoteColumn(field) + QStringLiteral(") ") +
+               operador + QStringLiteral(" TO_DATE('") + date.toString(u"dd/MM/yyyy") +
+               QStringLiteral("', 'DD/MM/YYYY') ");
+    }
     QString expression;
     QString value;
     switch (rule) {

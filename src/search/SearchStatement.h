@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 namespace db {
@@ -19,6 +20,17 @@ inline constexpr char kOrderByMarker[] = "/* Clausula ORDER BY */";
 // How the search text meets the column: both upper-cased, both lower-cased, or as typed.
 enum class CaseRule { Maiuscula, Minuscula, Identico };
 
+// What a column holds, as far as a search is concerned: a date compares as a date.
+enum class ColumnKind { Text, Number, Date };
+
+// Whether the operator compares values ("=", "<", ...) rather than matching a pattern.
+bool comparesValues(const QString &operador);
+
+// The typed text as a date, written as people write one: day, month and year in that order,
+// with or without leading zeros, separated by '/', '-' or '.'; a two-digit year is 1950 to 2049,
+// as Oracle's RR reads one. Invalid when the text is no such date.
+QDate typedDate(const QString &text);
+
 // A column name between double quotes, an inner double quote doubled: no name can end the
 // identifier early and change the statement.
 QString quoteColumn(const QString &name);
@@ -27,9 +39,11 @@ QString quoteColumn(const QString &name);
 // single-quoted literal with its quotes doubled. The result ends with one blank.
 QString Predicado(const QString &operador, const QString &valor);
 
-// "WHERE <expression> <comparison>" for a search on column `field` for `texto`.
+// "WHERE <expression> <comparison>" for a search on column `field` for `texto`. A date column
+// compared with a value compares the days, whatever the case rule: the value must then be a
+// valid typedDate (the caller checks; an invalid one raises std::invalid_argument).
 QString whereLine(const QString &field, const QString &operador, const QString &texto,
-                  CaseRule rule);
+                  CaseRule rule, ColumnKind kind = ColumnKind::Text);
 
 // Replaces sql with the wrapped caller statement, both markers and, when orderField is not
 // blank, the initial outer ORDER BY.

@@ -105,7 +105,7 @@ void TF_PesquisaGlobal::buildControls()
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
     Pesquisar2 = menuItem(PopupMenu2, QStringLiteral("Pesquisar2"), QStringLiteral("&Localizar"),
-                          Qt::Key_Return);
+                          Qt::Key_Enter);
     siLang->addCaption(Pesquisar2, searchTexts(Pesquisar2->text()));
     siLang->addCaption(B_Pesquisa, searchTexts(B_Pesquisa->text()));
     siLang->addCaption(Label1,

@@ -82,7 +82,7 @@ void TF_PesquisaGlobal2::buildControls()
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
     Localizar1 = menuItem(PopupMenu2, QStringLiteral("Localizar1"), QStringLiteral("&Localizar"),
-                          Qt::Key_Return);
+                          Qt::Key_Enter);
     siLang->addCaption(Localizar1, searchTexts(Localizar1->text()));
     siLang->addCaption(B_Pesquisa, searchTexts(B_Pesquisa->text()));
 
@@ -140,8 +140,7 @@ QVariant TF_PesquisaGlobal2::Open(const QString &SQL, const OpenArgs &args)
     Panel1->setVisible(panel);
     Pesquisar1->setEnabled(panel);
     if (panel) {
-        ComboBox1->clear();
-        ComboBox1->addItems(Query.fieldNames());
+        fillFields(ComboBox1, Query, Query.fieldNames());
         pick(ComboBox1, DefaultField);
         pick(ComboBox2, DefaultOperator);
     }
@@ -160,9 +159,8 @@ QString TF_PesquisaGlobal2::Predicado(const QString &operador, const QString &va
 void TF_PesquisaGlobal2::B_PesquisaClick(QObject *)
 {
     const base::WaitCursor wait;
-    setWhereLine(Query.sql(), whereLine(ComboBox1->currentText(), operador(ComboBox2),
-                                        Word_Search->text(), caseRule(m_panel)));
-    openList(Query, DBGrid1);
+    setWhereLine(Query.sql(), searchLine(m_panel));
+    openSearch(Query, DBGrid1, m_panel);
 }
 
 void TF_PesquisaGlobal2::DBGrid1TitleClick(const QString &Column)

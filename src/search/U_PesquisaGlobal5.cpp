@@ -80,7 +80,7 @@ void TF_PesquisaGlobal5::buildControls()
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
     Localizar1 = menuItem(PopupMenu2, QStringLiteral("Localizar1"), QStringLiteral("Localizar"),
-                          Qt::Key_Return);
+                          Qt::Key_Enter);
     siLang->addCaption(Localizar1, searchTexts(Localizar1->text()));
 
     // Controls without a menu of their own pass a right click on to the form's.
@@ -138,8 +138,7 @@ QVariant TF_PesquisaGlobal5::Open(const QString &SQL, const OpenArgs &args)
         Pesquisar1->setEnabled(true);
 
         const QStringList fields = Query.fieldNames();
-        ComboBox1->clear();
-        ComboBox1->addItems(fields);
+        fillFields(ComboBox1, Query, fields);
         int rowId = -1;
         for (int i = 0; i < fields.size(); ++i) {
             if (fields[i].toUpper() == u"ROWID")
@@ -233,9 +232,8 @@ void TF_PesquisaGlobal5::B_LocalizaClick(QObject *)
 {
     {
         const base::WaitCursor wait;
-        setWhereLine(Query.sql(), whereLine(ComboBox1->currentText(), operador(ComboBox2),
-                                            Word_Search->text(), caseRule(m_panel)));
-        openQuery();
+        setWhereLine(Query.sql(), searchLine(m_panel));
+        openSearch(Query, DBGrid1, m_panel);
     }
     if (DataSource1->rowCount() == 0)
         return;

@@ -157,7 +157,7 @@ void TF_PesquisaGlobal5Report::buildControls()
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
     Localizar1 = menuItem(PopupMenu2, QStringLiteral("Localizar1"), QStringLiteral("Localizar"),
-                          Qt::Key_Return);
+                          Qt::Key_Enter);
     siLang->addCaption(Localizar1, searchTexts(Localizar1->text()));
     siLang->addCaption(
         chkAtivos, {QStringLiteral("Ativos"), QStringLiteral("Activos"), QStringLiteral("Active")});
@@ -237,8 +237,7 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open()
         B_Localiza->setVisible(true);
         Panel1->setVisible(true);
         Pesquisar1->setEnabled(true);
-        ComboBox1->clear();
-        ComboBox1->addItems(names);
+        fillFields(ComboBox1, Query, names);
         int activeEntry = -1;
         for (int i = 0; i < names.size(); ++i) {
             if (status && names[i].toUpper() == p.nomeCampoAtivo)
@@ -403,11 +402,12 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick(QObject *)
     }
     {
         const base::WaitCursor wait;
+        // A value refused here leaves the list as it was.
+        const QString line = searchLine(m_panel);
         // A new search starts from the caller's statement: every tick goes.
         Query.close();
         buildReportStatement(Query.sql(), parametrosPesquisa.Sql);
-        setWhereLine(Query.sql(), whereLine(ComboBox1->currentText(), operador(ComboBox2),
-                                            Word_Search->text(), caseRule(m_panel)));
+        setWhereLine(Query.sql(), line);
         if (status) {
             const QString flag = parametrosPesquisa.nomeCampoAtivo;
             if (chkAtivos->isChecked() && !chkInativos->isChecked())
@@ -417,7 +417,7 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick(QObject *)
             else
                 Query.sql().add(QString());
         }
-        openList(Query, cxGrid1);
+        openSearch(Query, cxGrid1, m_panel);
     }
     if (cxGrid1DBTableView1->rowCount() == 0)
         return;

@@ -51,8 +51,11 @@ void ToolkitLocalizer::loadFromFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         badFile(path, 0, file.errorString());
-    const QString content = QString::fromUtf8(file.readAll());
+    loadFromText(QString::fromUtf8(file.readAll()), path);
+}
 
+void ToolkitLocalizer::loadFromText(const QString &content, const QString &path)
+{
     std::vector<Language> languages;
     const QStringList lines = content.split(u'\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {

@@ -19,6 +19,8 @@ public:
     // Replaces the languages by those of the file. A file that cannot be read or holds a bad line
     // raises std::runtime_error naming the line, and nothing of it is kept.
     void loadFromFile(const QString &path);
+    // The same from text in that format; origin names it in an error.
+    void loadFromText(const QString &content, const QString &origin);
 
     QStringList languages() const; // in file order
     int languageIndex() const { return m_index; }

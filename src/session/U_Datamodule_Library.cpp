@@ -1,6 +1,7 @@
 #include "U_Datamodule_Library.h"
 
 #include "InstallationSettings.h"
+#include "ToolkitTexts.h"
 #include "base/FormatSettings.h"
 #include "db/DbError.h"
 #include "db/Query.h"
@@ -97,6 +98,7 @@ TDataModule_Library::TDataModule_Library(QObject *parent)
     // The host's statements reach the embedded host database translated.
     Database1.dialect = hostdb::oracleDialect();
     Database1.afterConnect = [this](db::Database &sender) { Database1AfterConnect(sender); };
+    toolkitGaps.loadFromText(toolkitTexts(), QStringLiteral("toolkitTexts"));
     // Windows created from now on link their translation to this dispatcher.
     base::setMainLanguageDispatcher(&siLangDispatcher_Main);
     connect(&siLangDispatcher_Main, &base::LanguageDispatcher::languageChanged, this,
@@ -194,7 +196,11 @@ void TDataModule_Library::siLangDispatcher_MainLanguageChanged(int language)
         qtTranslations.load(QString::fromLatin1(files[language - 1]),
                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTranslations);
-    // The translator installed last is asked first: the translation file's texts win.
+    // The translator installed last is asked first: the gaps before the toolkit's own, the
+    // translation file's texts before both.
+    toolkitGaps.setActive(false);
+    toolkitGaps.setLanguageIndex(language - 1);
+    toolkitGaps.setActive(true);
     if (cxLocalizer.active()) {
         cxLocalizer.setActive(false);
         cxLocalizer.setActive(true);

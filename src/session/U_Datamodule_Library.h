@@ -28,6 +28,8 @@ public:
     // The toolkit's own translation of its texts for the active language (none for English);
     // cxLocalizer's texts, when it has them, go before these.
     QTranslator qtTranslations;
+    // What qtTranslations leaves untranslated, asked before it.
+    ToolkitLocalizer toolkitGaps;
 
     // Where DataModuleCreate looks for the toolkit's translation: "traducaodevexpress.ini" in the
     // folder of the process's executable (the host's, not the library's).

@@ -3,10 +3,12 @@
 // $SUMARIO_PROBE_DIR/request makes the probe write there every visible window's texts and
 // places, one line each, and then remove the request:
 //   window<TAB>object<TAB>class<TAB>x,y,w,h<TAB>kind<TAB>text
-// kind: geometry (every widget, text "-"), title, text, tooltip, item (of a list or choice),
-// current (a choice's chosen item), header (of a grid's shown column), row (a grid's row read so
-// far, its shown cells separated by tabs), selected (the selected part of an edit's text), range (a
-// progress bar's minimum, maximum and value). Line breaks and tabs in a text are written \n and \t.
+// kind: geometry (every widget, text "-"), title, text, tooltip, item (of a list, a choice or
+// tabs), current (a choice's chosen item), header (of a grid's shown column), row (a grid's row
+// read so far, its shown cells separated by tabs), selected (the selected part of an edit's text),
+// range (a progress bar's minimum, maximum and value), shortcut (a menu item's key, as the menu
+// names it). The clipboard's text, when there is one, is a last line of window "-" and object
+// "clipboard". Line breaks and tabs in a text are written \n and \t.
 //
 // A progress window changes and goes while the walk waits on it, faster than a request is
 // answered, so the probe also writes every state a visible progress window shows, as it is
@@ -14,6 +16,7 @@
 //   label<TAB>minimum maximum value
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -24,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QTabBar>
 #include <QTableView>
 #include <QTextEdit>
 #include <QTextStream>
@@ -73,6 +77,9 @@ void describe(QTextStream &out, const QWidget *window, const QWidget *widget)
         line("text", text->toPlainText());
     } else if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget)) {
         line("text", plain->toPlainText());
+    } else if (const auto *tabs = qobject_cast<const QTabBar *>(widget)) {
+        for (int i = 0; i < tabs->count(); ++i)
+            line("item", tabs->tabText(i));
     } else if (const auto *bar = qobject_cast<const QProgressBar *>(widget)) {
         line("range",
              QStringLiteral("%1 %2 %3").arg(bar->minimum()).arg(bar->maximum()).arg(bar->value()));
@@ -94,8 +101,10 @@ void describe(QTextStream &out, const QWidget *window, const QWidget *widget)
         }
     }
     for (const QAction *action : widget->actions()) {
-        if (qobject_cast<const QMenu *>(widget))
+        if (qobject_cast<const QMenu *>(widget)) {
             line("item", action->text());
+            line("shortcut", action->shortcut().toString(QKeySequence::NativeText));
+        }
     }
 }
 
@@ -114,6 +123,9 @@ void writeTexts(const QString &file)
                 describe(stream, window, child);
         }
     }
+    const QString clipboard = QGuiApplication::clipboard()->text();
+    if (!clipboard.isEmpty())
+        stream << "-\tclipboard\tQClipboard\t0,0,0,0\ttext\t" << escaped(clipboard) << '\n';
     stream.flush();
     out.close();
     QFile::remove(file);

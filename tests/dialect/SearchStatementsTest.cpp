@@ -170,10 +170,33 @@ const DateSearchCase dateSearchCases[] = {
     {"identical_after_a_date", "WHERE \"Data\" >= '31/12/2023' ", {1, 2, 3, 5}},
     {"identical_contains", "WHERE \"Data\" LIKE '%/01/%' ", {3, 4}},
     {"concatenated", "WHERE 'd' || \"Data\" = 'd22/04/2024' ", {2}},
+    // What the dialog writes for "<", ">" and "=" on a date column: the days compared.
+    {"day_before", "WHERE TRUNC(\"Data\") < TO_DATE('15/04/2024', 'DD/MM/YYYY') ", {3, 4, 5}},
+    {"day_after", "WHERE TRUNC(\"Data\") > TO_DATE('15/04/2024', 'DD/MM/YYYY') ", {2}},
+    {"day_itself", "WHERE TRUNC(\"Data\") = TO_DATE('15/04/2024', 'DD/MM/YYYY') ", {1}},
+    {"day_with_a_time", "WHERE TRUNC(\"Data\") = TO_DATE('31/12/2023', 'DD/MM/YYYY') ", {5}},
+    {"day_or_later", "WHERE TRUNC(\"Data\") >= TO_DATE('31/12/2023', 'DD/MM/YYYY') ", {1, 2, 3, 5}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, DateSearch, testing::ValuesIn(dateSearchCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Oracle reads a text compared with a NUMBER column as a number and refuses one that is none.
+TEST_F(SearchStatements, textThatIsNoNumberIsRefusedAsOracleRefusesIt)
+{
+    for (const char *text : {"abc", "1x", "1,5"}) {
+        try {
+            db.query(
+                wrapped(kTabelas, QStringLiteral("WHERE \"Número Tabela\" < '%1' ").arg(text)));
+            ADD_FAILURE() << text << " was taken for a number";
+        } catch (const dialecttest::SqlError &e) {
+            EXPECT_NE(std::string(e.what()).find("ORA-01722"), std::string::npos) << e.what();
+        }
+    }
+    const Rows spaced =
+        db.query(wrapped(kTabelas, QStringLiteral("WHERE \"Número Tabela\" = ' 4 ' ")));
+    EXPECT_EQ(column(spaced, QStringLiteral("Número Tabela")), QVariantList({4}));
+}
 
 TEST_F(SearchStatements, textThatIsNoDateSaysWhy)
 {

@@ -4,6 +4,7 @@
 #include "WorkbookReader.h"
 
 #include "base/FormatSettings.h"
+#include "base/LanguageDispatch.h"
 #include "db/Database.h"
 #include "db/Query.h"
 #include "forms/C_Print_Form5.h"
@@ -412,6 +413,65 @@ TEST_F(ExportTest, reportToPdf)
     form->exportar_pdf(relatorio, pdf);
     EXPECT_EQ(messageTexts(), QStringList({kSobrescrever, kSucesso}));
     EXPECT_TRUE(testsupport::pdfText(pdf).contains(QStringLiteral("Câmara Fria Central")));
+}
+
+// What the export says is said in the session's language: its success, a folder that is not
+// there and a file it may not replace.
+TEST_F(ExportTest, itsMessagesSpeakTheSessionsLanguage)
+{
+    base::LanguageDispatcher dispatcher;
+    base::LanguageDispatcher *before = base::mainLanguageDispatcher();
+    base::setMainLanguageDispatcher(&dispatcher);
+    const auto restore = qScopeGuard([before] { base::setMainLanguageDispatcher(before); });
+    report::MemoryDataSource data{{QStringLiteral("NAME")}};
+    data.addRow({QStringLiteral("Câmara Fria Central")});
+    report::Pipeline pipeline{&data, QStringLiteral("rows")};
+    report::Report relatorio;
+    relatorio.setPipeline(&pipeline);
+    relatorio.detail().setHeight(6);
+    relatorio.detail().addField(QStringLiteral("NAME"), QRectF(0, 0, 80, 5),
+                                report::Font{QStringLiteral("Arial"), 10});
+    const QString missing = folder + QStringLiteral("/nao-existe");
+    const QString locked = folder + QStringLiteral("/travado.pdf");
+    ASSERT_TRUE(testsupport::writeFile(locked, "old"));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ReadGroup));
+    const struct
+    {
+        int language;
+        QString exported;
+        QString noFolder;
+        QString readOnly;
+    } cases[] = {
+        {1, kSucesso, QStringLiteral("Erro ao Gerar Arquivo! A pasta \"%1\" não existe."),
+         QStringLiteral("Não foi possível gravar o arquivo %1: o arquivo é somente leitura.")},
+        {2, QStringLiteral("Informe exportado con éxito"),
+         QStringLiteral("¡Error al Generar Archivo! La carpeta \"%1\" no existe."),
+         QStringLiteral("No fue posible grabar el archivo %1: el archivo es de solo lectura.")},
+        {3, QStringLiteral("Report exported successfully"),
+         QStringLiteral("Error Creating the File! The folder \"%1\" does not exist."),
+         QStringLiteral("The file %1 could not be written: the file is read-only.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        dispatcher.setActiveLanguage(c.language);
+        messages.clear();
+        form->exportar_pdf(relatorio, folder + QStringLiteral("/relatorio%1.pdf").arg(c.language));
+        EXPECT_EQ(messageTexts(), QStringList{c.exported});
+
+        messages.clear();
+        open(kProdutos);
+        form->exportar_excel2(query, missing + QStringLiteral("/relatorio.xlsx"));
+        EXPECT_EQ(messageTexts(), QStringList{c.noFolder.arg(missing)});
+
+        answer = QMessageBox::Yes;
+        try {
+            form->exportar_pdf(relatorio, locked);
+            ADD_FAILURE() << "a read-only file was replaced";
+        } catch (const std::exception &e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), c.readOnly.arg(locked));
+        }
+        answer = QMessageBox::No;
+    }
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 #include "hostdb/SampleData.h"
 
 #include <QFile>
+#include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 
 namespace hostprocess {
 
@@ -46,6 +48,21 @@ QProcessEnvironment offscreen()
     QProcessEnvironment env;
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     return env;
+}
+
+bool saveWindowShot(const ProcessResult &run, int shot, const QString &screen, const QString &file)
+{
+    static const QRegularExpression place(
+        QStringLiteral("e2e: window at (\\d+),(\\d+) size (\\d+)x(\\d+)"));
+    auto matches = place.globalMatch(run.output);
+    QRegularExpressionMatch m;
+    for (int i = 0; i <= shot && matches.hasNext(); ++i)
+        m = matches.next();
+    if (!m.hasMatch())
+        return false;
+    const QRect window(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                       m.captured(4).toInt());
+    return QImage(screen).copy(window).save(file);
 }
 
 QString sampleDatabase(const hostdb::SampleOptions &options)

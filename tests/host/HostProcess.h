@@ -30,6 +30,10 @@ ProcessResult runProcess(const QString &program, const QStringList &arguments,
 
 QProcessEnvironment offscreen();
 
+// Cuts the window a walk printed the place of at its shot-th screenshot (from 0) out of the
+// screen saved then, and writes it to file.
+bool saveWindowShot(const ProcessResult &run, int shot, const QString &screen, const QString &file);
+
 // A sample host database made as `hostdb create` makes it, small unless told otherwise.
 QString sampleDatabase(const hostdb::SampleOptions &options = {20, 200});
 

@@ -205,7 +205,10 @@ protected:
         EXPECT_LE(word->box.right(), box.second + 0.3) << word->text.toStdString();
         if (word->text == report::TextElement::overflowMark()) {
             ++marks;
-            EXPECT_TRUE(errors.contains(QStringLiteral("coluna %1: o número").arg(c.field)))
+            // Named by the caption the page prints over the column.
+            EXPECT_TRUE(errors.contains(
+                QStringLiteral("coluna \"%1\": o número")
+                    .arg(inventory_summary::InventoryReportLayouts::columnCaption(c.field))))
                 << errors.toStdString();
             return;
         }

@@ -254,4 +254,21 @@ TEST_F(ReportWindowKeys, NoInventoryWarnsInsteadOfPrintingABlankReport)
     }
 }
 
+// Esc in the open zoom list closes the list and leaves the preview open; the next Esc closes the
+// preview, which it could not do with the list still open.
+TEST_F(ReportWindowKeys, EscInTheZoomListClosesOnlyTheList)
+{
+    for (const char *language : {"1", "2", "3"}) {
+        SCOPED_TRACE(language);
+        const ProcessResult run =
+            walk({kWaitReportWindow, "type:1", "key:alt+v", "wait:" + kPreview, "key:ctrl+z",
+                  "press:alt+Down", "press:Escape", "sleep:1", "present:" + kPreview, kPreview,
+                  kReportWindow},
+                 {QStringLiteral("--language"), language});
+        const std::string output = run.output.toStdString();
+        EXPECT_TRUE(run.output.contains("e2e: present '" + kPreview + "'")) << output;
+        EXPECT_TRUE(run.output.contains(QStringLiteral("e2e: host exit 0"))) << output;
+    }
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "HostProcess.h"
 #include "PdfTools.h"
+#include "RawDb.h"
 #include "TestSupport.h"
 #include "hostdb/SampleData.h"
 
@@ -300,17 +301,10 @@ TEST_F(WindowComforts, WritesScreenshotsInEachLanguage)
     const QString screen = testsupport::tempDir() + QStringLiteral("/screen.png");
     // Cuts the window the walk printed the place of from the screen it saved.
     auto save = [&](const ProcessResult &run, int shot, const QString &file) {
-        static const QRegularExpression place(
-            QStringLiteral("e2e: window at (\\d+),(\\d+) size (\\d+)x(\\d+)"));
-        auto matches = place.globalMatch(run.output);
-        QRegularExpressionMatch m;
-        for (int i = 0; i <= shot && matches.hasNext(); ++i)
-            m = matches.next();
-        ASSERT_TRUE(m.hasMatch()) << run.output.toStdString();
-        const QRect window(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
-                           m.captured(4).toInt());
         const QString from = screen + QString::number(shot) + QStringLiteral(".png");
-        EXPECT_TRUE(QImage(from).copy(window).save(folder + u'/' + file)) << file.toStdString();
+        EXPECT_TRUE(saveWindowShot(run, shot, from, folder + u'/' + file))
+            << file.toStdString() << "\n"
+            << run.output.toStdString();
     };
     for (const char *language : {"2", "3"}) {
         const QString suffix =
@@ -405,6 +399,32 @@ TEST_F(WindowComforts, LookUpFindsInventoriesByTheirDateAsItReads)
     const QList<ProbedText> chosen = texts(QStringLiteral("chosen"));
     EXPECT_EQ(textOf(chosen, QStringLiteral("edtInventario")), QStringLiteral("6"));
     EXPECT_EQ(textOf(chosen, QStringLiteral("lblData")), QStringLiteral("15/04/2024"));
+}
+
+// Numbers too large for their columns show as ### on the screen as on paper; the preview's
+// status line says how many there are: as many as the batch PDF of the same report prints.
+TEST_F(WindowComforts, PreviewCountsTheNumbersThatDoNotFit)
+{
+    {
+        RawDb raw(m_db);
+        raw.exec(QStringLiteral("UPDATE QUELA_PCP__LOTE_ENTRADA_DTBASE SET PESO = 1e12"));
+        raw.exec(QStringLiteral("UPDATE QUELA_PCP__SALDO_ANTERIOR SET PESO_ESTOQUE = 1e12"));
+    }
+    const QString pdf = testsupport::tempDir() + QStringLiteral("/sumario.pdf");
+    const ProcessResult batch = runProcess(
+        hostPath(), {"--db", m_db, "--pdf", pdf, "--inventory", "1", "--basis", "0"}, offscreen());
+    ASSERT_EQ(batch.exitCode, 0) << batch.output.toStdString();
+    const int printed = int(testsupport::pdfText(pdf).count(QStringLiteral("###")));
+    ASSERT_GT(printed, 0);
+
+    walk({QStringLiteral("wait:") + kReport, QStringLiteral("click:60,91"),
+          QStringLiteral("type:1"), QStringLiteral("click:60,188"), QStringLiteral("key:alt+v"),
+          QStringLiteral("wait:") + kPreview, QStringLiteral("sleep:5"), dump("status"), kPreview,
+          kReport});
+    const QString status = textOf(texts(QStringLiteral("status")), QStringLiteral("L_Status"));
+    EXPECT_TRUE(
+        status.endsWith(QStringLiteral("Números que não cabem na coluna (###): %1").arg(printed)))
+        << status.toStdString();
 }
 
 } // namespace

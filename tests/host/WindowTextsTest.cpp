@@ -1,4 +1,5 @@
 #include "HostProcess.h"
+#include "RawDb.h"
 #include "TestSupport.h"
 
 #include <QHash>
@@ -209,6 +210,154 @@ TEST_F(WindowTexts, EveryWindowShowsOnlyItsLanguage)
             }
         }
     }
+}
+
+// The context menus name the Enter key as people call it, never "Return" ("Retorno"), and the
+// technical details copied from the message window carry headings in the user's language, as the
+// database's message above them does. Menus
+// opened with the keyboard's menu key, the first item chosen with Down and Enter.
+TEST_F(WindowTexts, MenusAndCopiedDetailsSpeakTheLanguage)
+{
+    const QStringList headings[] = {
+        {"****** Mensagem Exibida ******", "****** Mensagem Técnica ******"},
+        {"****** Mensaje Mostrado ******", "****** Mensaje Técnico ******"},
+        {"****** Message Shown ******", "****** Technical Message ******"},
+    };
+    for (int l = 0; l < 3; ++l) {
+        const Language &language = kLanguages[l];
+        SCOPED_TRACE(language.number);
+        const QString n = QString::fromLatin1(language.number);
+        auto dump = [&](const QString &name) {
+            return QStringLiteral("texts:") + textsFile(name + n);
+        };
+        const QStringList steps{QStringLiteral("wait:") + kReport,
+                                QStringLiteral("key:F3"),
+                                QStringLiteral("wait:") + language.search,
+                                QStringLiteral("key:Menu"),
+                                dump("word-menu"),
+                                QStringLiteral("press:Escape"),
+                                QStringLiteral("key:Tab Menu"),
+                                dump("list-menu"),
+                                QStringLiteral("press:Escape"),
+                                language.search,
+                                QStringLiteral("wait:") + kReport,
+                                QStringLiteral("click:60,91"),
+                                QStringLiteral("key:ctrl+a"),
+                                QStringLiteral("type:7"),
+                                QStringLiteral("key:Tab alt+v"),
+                                QStringLiteral("wait:") + language.message,
+                                QStringLiteral("key:Menu"),
+                                dump("message-menu"),
+                                QStringLiteral("press:Down Return"),
+                                dump("copied"),
+                                QStringLiteral("key:Return"),
+                                QStringLiteral("gone:") + language.message,
+                                kReport};
+        const ProcessResult run = walk(steps, {QStringLiteral("--language"), n});
+        const std::string output = run.output.toStdString();
+        ASSERT_TRUE(run.output.contains(QStringLiteral("e2e: host exit 0"))) << output;
+        int enterKeys = 0;
+        for (const char *menu : {"word-menu", "list-menu", "message-menu"}) {
+            const QList<ProbedText> dump = texts(QString::fromLatin1(menu) + n);
+            ASSERT_FALSE(dump.isEmpty()) << menu << "\n" << output;
+            for (const ProbedText &t : dump) {
+                if (t.kind != u"shortcut")
+                    continue;
+                EXPECT_FALSE(t.text.contains(QStringLiteral("Return")) ||
+                             t.text.contains(QStringLiteral("Retorno")))
+                    << menu << ": " << t.text.toStdString();
+                enterKeys += t.text == QStringList{"Enter", "Intro", "Enter"}[l];
+            }
+        }
+        // Localizar in the search text's menu, OK in the list's, Fechar in the message's.
+        EXPECT_EQ(enterKeys, 3) << output;
+        // Inventory 7 is held by another session: the database's message for it, in the
+        // session's language, read from the raw tables.
+        RawDb raw(m_db);
+        const QString message =
+            raw.value(l == 0 ? QStringLiteral("SELECT MENSAGEM FROM QUELA__ERRO_MENSAGEM "
+                                              "WHERE CODIGO = 'ORA-00054'")
+                             : QStringLiteral("SELECT MENSAGEM FROM QUELA__ERRO_MENSAGEM_IDIOMA "
+                                              "WHERE CODIGO = 'ORA-00054' AND IDIOMA = %1")
+                                   .arg(l + 1))
+                .toString();
+        ASSERT_FALSE(message.isEmpty());
+        EXPECT_EQ(textOf(texts(QStringLiteral("message-menu") + n), QStringLiteral("Memo1")),
+                  message);
+        const QString copied =
+            textOf(texts(QStringLiteral("copied") + n), QStringLiteral("clipboard"));
+        EXPECT_TRUE(copied.startsWith(headings[l][0] + QStringLiteral("\r\n")))
+            << copied.toStdString();
+        EXPECT_TRUE(
+            copied.contains(QStringLiteral("\r\n") + headings[l][1] + QStringLiteral("\r\n")))
+            << copied.toStdString();
+    }
+}
+
+// The print dialog in Spanish: what the toolkit's own Spanish translation leaves in English,
+// the page range, double-sided printing and the printer properties' "Advanced" tab, reads in
+// Spanish too. A first walk finds where the print options' second tab is, the second opens it.
+// Its screenshot goes to SUMARIO_SCREENSHOT_DIR (docs/screenshots) when that is set.
+TEST_F(WindowTexts, SpanishPrintDialogHasNoEnglishLeft)
+{
+    const QString shots = qEnvironmentVariable("SUMARIO_SCREENSHOT_DIR");
+    const QString screen = testsupport::tempDir() + QStringLiteral("/screen.png");
+    const QStringList toTheDialog{
+        QStringLiteral("wait:") + kReport, QStringLiteral("click:60,91"),
+        QStringLiteral("type:1"),          QStringLiteral("key:Tab alt+v"),
+        QStringLiteral("wait:^Visualiza"), QStringLiteral("key:ctrl+p"),
+        QStringLiteral("wait:^Imprimir$"), QStringLiteral("key:alt+o")};
+    const QStringList closeAll{QStringLiteral("^Imprimir$"), QStringLiteral("^Visualiza"), kReport};
+    const QStringList spanish{QStringLiteral("--language"), QStringLiteral("2")};
+    ProcessResult run = walk(
+        toTheDialog + QStringList{QStringLiteral("texts:") + textsFile(QStringLiteral("print"))} +
+            closeAll,
+        spanish);
+    ASSERT_TRUE(run.output.contains(QStringLiteral("e2e: host exit 0")))
+        << run.output.toStdString();
+    // The options' tabs, "Copias" and "Opciones": the second is in the right half of the bar.
+    const QList<ProbedText> print = texts(QStringLiteral("print"));
+    QRect dialog;
+    QRect tabs;
+    for (const ProbedText &t : print) {
+        if (t.kind == u"title" && t.text == u"Imprimir")
+            dialog = t.place;
+        if (t.className == u"QTabBar" && t.kind == u"item" && t.text == u"Opciones")
+            tabs = t.place;
+    }
+    ASSERT_TRUE(dialog.isValid() && tabs.isValid()) << run.output.toStdString();
+    const QPoint options = tabs.center() + QPoint(tabs.width() / 4, 0) - dialog.topLeft();
+
+    run = walk(toTheDialog +
+                   QStringList{QStringLiteral("click:%1,%2").arg(options.x()).arg(options.y()),
+                               QStringLiteral("texts:") + textsFile(QStringLiteral("options")),
+                               QStringLiteral("shot:") + screen, QStringLiteral("key:alt+r"),
+                               QStringLiteral("wait:^Propiedades"), QStringLiteral("key:ctrl+Tab"),
+                               QStringLiteral("texts:") + textsFile(QStringLiteral("properties")),
+                               QStringLiteral("^Propiedades"), QStringLiteral("wait:^Imprimir$")} +
+                   closeAll,
+               spanish);
+    const std::string output = run.output.toStdString();
+    ASSERT_TRUE(run.output.contains(QStringLiteral("e2e: host exit 0"))) << output;
+    if (!shots.isEmpty()) {
+        EXPECT_TRUE(saveWindowShot(run, 0, screen, shots + QStringLiteral("/print_dialog_es.png")));
+    }
+    QStringList shown;
+    for (const char *dump : {"print", "options", "properties"}) {
+        const QList<ProbedText> texts = this->texts(QString::fromLatin1(dump));
+        ASSERT_FALSE(texts.isEmpty()) << dump << "\n" << output;
+        for (const ProbedText &t : texts) {
+            if (t.kind != u"geometry")
+                shown << t.text;
+        }
+    }
+    for (const char *english : {"Pages", "Double Sided Printing", "Off", "Long side binding",
+                                "Short side binding", "Advanced"})
+        EXPECT_FALSE(shown.contains(QString::fromLatin1(english))) << english;
+    for (const char *spanish :
+         {"Páginas", "Impresión a doble cara", "Desactivada", "Encuadernación por el lado largo",
+          "Encuadernación por el lado corto", "Avanzado"})
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(spanish))) << spanish << "\n" << output;
 }
 
 } // namespace

@@ -141,6 +141,40 @@ TEST_F(HostObjectsTest, MensagemErroLooksUpTheFirstOracleCode)
     EXPECT_TRUE(db.value("SELECT QUELA__PKG_ERRO__MENSAGEM_ERRO('ORA-02292: x')").isNull());
 }
 
+// A message in the session's language, as the host's login set NLS_LANGUAGE; Portuguese without
+// one, for a language without the message, and for a database made before the translations.
+TEST_F(HostObjectsTest, MensagemErroSpeaksTheSessionsLanguage)
+{
+    db.exec(
+        "INSERT INTO QUELA__ERRO_MENSAGEM VALUES ('ORA-00054', 'Em uso.'), ('ORA-00001', 'Já.');"
+        "INSERT INTO QUELA__ERRO_MENSAGEM_IDIOMA VALUES ('ORA-00054', 2, 'En uso.'),"
+        " ('ORA-00054', 3, 'In use.')");
+    const QString locked = QStringLiteral("SELECT QUELA__PKG_ERRO__MENSAGEM_ERRO('ORA-00054: x')");
+    const QString unique = QStringLiteral("SELECT QUELA__PKG_ERRO__MENSAGEM_ERRO('ORA-00001: x')");
+    EXPECT_EQ(db.value(locked).toString(), QStringLiteral("Em uso."));
+    db.exec("CREATE TEMP TABLE NLS_SESSION_PARAMETERS (PARAMETER, VALUE)");
+    const struct
+    {
+        const char *language;
+        const char *shown;
+    } cases[] = {{"LATIN AMERICAN SPANISH", "En uso."},
+                 {"spanish", "En uso."},
+                 {"AMERICAN", "In use."},
+                 {"ENGLISH", "In use."},
+                 {"BRAZILIAN PORTUGUESE", "Em uso."},
+                 {"GERMAN", "Em uso."}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        db.exec(QStringLiteral("DELETE FROM NLS_SESSION_PARAMETERS;"
+                               "INSERT INTO NLS_SESSION_PARAMETERS VALUES ('NLS_LANGUAGE', '%1')")
+                    .arg(QString::fromLatin1(c.language)));
+        EXPECT_EQ(db.value(locked).toString(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(db.value(unique).toString(), QStringLiteral("Já."));
+    }
+    db.exec("DROP TABLE QUELA__ERRO_MENSAGEM_IDIOMA");
+    EXPECT_EQ(db.value(locked).toString(), QStringLiteral("Em uso."));
+}
+
 TEST_F(HostObjectsTest, InconsistenciesAreRecordedFromThePendingOnesAndReset)
 {
     db.exec("INSERT INTO QUELA_FIS__INCONSISTENCIA_PENDENTE VALUES"

@@ -63,6 +63,56 @@ TEST(SearchStatementTest, CaseRules)
               QStringLiteral("WHERE \"Có\"\"d\" = 'PiC' "));
 }
 
+TEST(SearchStatementTest, TypedDatesReadAsPeopleWriteThem)
+{
+    const struct
+    {
+        const char *text;
+        QDate date; // invalid: no date
+    } cases[] = {
+        {"15/04/2024", QDate(2024, 4, 15)},
+        {"15/4/2024", QDate(2024, 4, 15)},
+        {"15-04-2024", QDate(2024, 4, 15)},
+        {" 5.4.2024 ", QDate(2024, 4, 5)},
+        {"15/04/24", QDate(2024, 4, 15)},
+        {"15/04/49", QDate(2049, 4, 15)},
+        {"15/04/50", QDate(1950, 4, 15)},
+        {"15/04/99", QDate(1999, 4, 15)},
+        {"29/02/2024", QDate(2024, 2, 29)},
+        {"29/02/2023", {}},
+        {"32/01/2024", {}},
+        {"15/13/2024", {}},
+        {"15/04-2024", {}},
+        {"2024", {}},
+        {"15/04/202", {}},
+        {"15/04", {}},
+        {"abc", {}},
+        {"", {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(search::typedDate(QString::fromUtf8(c.text)), c.date) << c.text;
+}
+
+// "=", "<" and ">" on a date column compare days whatever the case rule; the patterns keep
+// comparing the date's text.
+TEST(SearchStatementTest, DateColumnsCompareDays)
+{
+    using search::CaseRule;
+    using search::ColumnKind;
+    for (const CaseRule rule : {CaseRule::Maiuscula, CaseRule::Minuscula, CaseRule::Identico}) {
+        EXPECT_EQ(search::whereLine("Data", "<", "15/4/24", rule, ColumnKind::Date),
+                  QStringLiteral("WHERE TRUNC(\"Data\") < TO_DATE('15/04/2024', 'DD/MM/YYYY') "));
+        EXPECT_EQ(search::whereLine("Da'ta", "<>", "1-2-2024", rule, ColumnKind::Date),
+                  QStringLiteral("WHERE TRUNC(\"Da'ta\") <> TO_DATE('01/02/2024', 'DD/MM/YYYY') "));
+    }
+    EXPECT_EQ(search::whereLine("Data", "Iniciado", "15/04", CaseRule::Maiuscula, ColumnKind::Date),
+              QStringLiteral("WHERE Upper(\"Data\") LIKE '15/04%' "));
+    EXPECT_EQ(search::whereLine("Data", "Contendo", "04", CaseRule::Identico, ColumnKind::Date),
+              QStringLiteral("WHERE \"Data\" LIKE '%04%' "));
+    EXPECT_THROW(search::whereLine("Data", "=", "2024", CaseRule::Maiuscula, ColumnKind::Date),
+                 std::invalid_argument);
+}
+
 TEST(SearchStatementTest, FilterAndOrderReplaceEachOtherNever)
 {
     db::SqlLines sql;

@@ -292,6 +292,28 @@ bool printDialog(QPrinter &printer, report::Report &layout)
 
 } // namespace
 
+QString InventoryReportLayouts::columnCaption(const QString &field)
+{
+    const auto captionIn = [&field](std::span<const Column> columns,
+                                    std::span<const ColumnGroup> groups) -> QString {
+        for (const Column &column : columns) {
+            if (field != QLatin1String(column.field))
+                continue;
+            QString caption = QString::fromUtf8(column.heading);
+            for (const ColumnGroup &group : groups) {
+                if (column.detailLeft >= group.left && column.detailRight <= group.right)
+                    caption = QString::fromUtf8(group.heading) + QStringLiteral(" / ") + caption;
+            }
+            return caption;
+        }
+        return {};
+    };
+    QString caption = captionIn(kValueColumns, kValueGroups);
+    if (caption.isEmpty())
+        caption = captionIn(kColumns, kGroups);
+    return caption.isEmpty() ? field : caption;
+}
+
 InventoryReportLayouts::InventoryReportLayouts(report::DataSource &relatorio,
                                                report::DataSource &caixas, Labels labels)
     : PipelineRelatorio(&relatorio, QStringLiteral("PipelineRelatorio")),

@@ -61,6 +61,10 @@ public:
     // The layout for a price basis: 4 ("Não Listar") lists no values.
     report::Report &layoutFor(PriceBasis basis);
 
+    // A column's caption as the page prints it, its group's heading first ("Saldo Anterior /
+    // Valor Total"); the field itself for one the pages do not print as a column.
+    static QString columnCaption(const QString &field);
+
 private:
     void showDataBase(report::TextElement *label, report::TextElement *value);
     // The product group's rows, gathered as they print, for its footer's label list.

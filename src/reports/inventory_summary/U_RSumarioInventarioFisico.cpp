@@ -107,28 +107,49 @@ double numeroInventario(const QString &texto)
     return idInventario;
 }
 
-// Nobody sees the batch PDF being made: each number printed as the overflow mark is named on
-// standard error, with its line (the product, or the box of a label) and its column.
+// Nobody sees the batch PDF being made: what a person would notice on the page is written to
+// standard error, in the user's language.
+void contaAoOperador(const QString &texto)
+{
+    std::fprintf(stderr, "%s\n", texto.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+// Each number printed as the overflow mark is named with its line (the product, or the box of a
+// label) and its column, by the caption the page prints over it.
 void contaEstouro(const report::Overflow &estouro)
 {
-    QString linha = QStringLiteral("total");
+    QString linha = QStringLiteral("total"); // the same word in the three languages
     if (!estouro.total && estouro.rows) {
-        for (const QString &campo :
-             {QStringLiteral("CODIGO_PRODUTO"), QStringLiteral("NUMERO_CAIXA")}) {
-            const int indice = estouro.rows->fieldIndex(campo);
+        const struct
+        {
+            const char *campo;
+            QStringList nome;
+        } linhas[] = {
+            {"CODIGO_PRODUTO",
+             {QStringLiteral("produto %1"), QStringLiteral("producto %1"),
+              QStringLiteral("product %1")}},
+            {"NUMERO_CAIXA",
+             {QStringLiteral("caixa %1"), QStringLiteral("caja %1"), QStringLiteral("box %1")}},
+        };
+        for (const auto &l : linhas) {
+            const int indice = estouro.rows->fieldIndex(QLatin1String(l.campo));
             if (indice >= 0) {
-                linha = QStringLiteral("linha %1 %2")
-                            .arg(campo, db::valueText(estouro.rows->value(indice)));
+                linha = translated(l.nome).arg(db::valueText(estouro.rows->value(indice)));
                 break;
             }
         }
     }
-    const QString texto =
-        QStringLiteral("Página %1, %2, coluna %3: o número %4 não cabe na coluna; impresso %5.")
+    contaAoOperador(
+        translated({QStringLiteral("Página %1, %2, coluna \"%3\": o número %4 não cabe na "
+                                   "coluna; impresso %5."),
+                    QStringLiteral("Página %1, %2, columna \"%3\": el número %4 no cabe en la "
+                                   "columna; impreso %5."),
+                    QStringLiteral("Page %1, %2, column \"%3\": the number %4 does not fit in the "
+                                   "column; printed %5.")})
             .arg(estouro.pageNumber)
-            .arg(linha, estouro.field, estouro.text, report::TextElement::overflowMark());
-    std::fprintf(stderr, "%s\n", texto.toLocal8Bit().constData());
-    std::fflush(stderr);
+            .arg(linha, InventoryReportLayouts::columnCaption(estouro.field), estouro.text,
+                 report::TextElement::overflowMark()));
 }
 
 search::TF_PesquisaGlobal5 &pesquisa()
@@ -523,12 +544,20 @@ void TF_RSumarioInventarioFisico::VisualizaImprime(QObject *Sender)
         return;
     }
     if (!ArquivoPDF.isEmpty()) {
+        // The page comes out blank, as the window shows it; the run says why.
+        const bool semLinhas = Q_Relatorio.isEmpty();
         relatorio.setDeviceType(report::Device::PDFFile);
         relatorio.setOutputFileName(ArquivoPDF);
         relatorio.setShowCancelDialog(false); // nobody is at the window
         relatorio.onOverflow = contaEstouro;
         const auto semAviso = qScopeGuard([&relatorio] { relatorio.onOverflow = nullptr; });
         relatorio.print();
+        if (semLinhas) {
+            contaAoOperador(translated({QStringLiteral("Inventário %1 sem linhas."),
+                                        QStringLiteral("Inventario %1 sin líneas."),
+                                        QStringLiteral("Inventory %1 has no lines.")})
+                                .arg(edtInventario->text().trimmed()));
+        }
     } else {
         relatorio.setDeviceType(report::Device::Screen);
         Preview(Sender, relatorio);

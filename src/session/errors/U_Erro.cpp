@@ -128,7 +128,7 @@ TF_Erro::TF_Erro(QWidget *owner) : TForm(owner)
     Copiarinformaestcnicas1->setObjectName(QStringLiteral("Copiarinformaestcnicas1"));
     Fechar1 = PopupMenu1->addAction(QStringLiteral("Fechar"));
     Fechar1->setObjectName(QStringLiteral("Fechar1"));
-    Fechar1->setShortcut(QKeySequence(Qt::Key_Return));
+    Fechar1->setShortcut(QKeySequence(Qt::Key_Enter));
     // Shown in the menu; the form dispatches the key itself.
     Fechar1->setShortcutContext(Qt::WidgetShortcut);
     setPopupMenu(Memo1, PopupMenu1);
@@ -251,9 +251,14 @@ void TF_Erro::SpeedButton1Click(QObject *)
 void TF_Erro::Copiarinformaestcnicas1Click(QObject *)
 {
     QStringList linhas;
-    linhas << QStringLiteral("****** Mensagem Exibida ******");
+    linhas << base::translated({QStringLiteral("****** Mensagem Exibida ******"),
+                                QStringLiteral("****** Mensaje Mostrado ******"),
+                                QStringLiteral("****** Message Shown ******")});
     linhas << Memo1->toPlainText().split(u'\n');
-    linhas << QString() << QStringLiteral("****** Mensagem Técnica ******");
+    linhas << QString()
+           << base::translated({QStringLiteral("****** Mensagem Técnica ******"),
+                                QStringLiteral("****** Mensaje Técnico ******"),
+                                QStringLiteral("****** Technical Message ******")});
     linhas << sMensagemTecnica.split(u'\n');
     QGuiApplication::clipboard()->setText(linhas.join(QStringLiteral("\r\n")) +
                                           QStringLiteral("\r\n"));
