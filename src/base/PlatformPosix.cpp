@@ -1,5 +1,7 @@
 #include "Platform.h"
 
+#include "LanguageDispatch.h"
+
 #include <QFile>
 #include <algorithm>
 #include <atomic>
@@ -119,9 +121,14 @@ FileInfo inspect(const QString &target)
         if (::stat(native(folder).constData(), &folderInfo) != 0)
             fail(errno);
         if (!linkMayBeFollowed(folderInfo.st_mode, folderInfo.st_uid, info.st_uid, ::geteuid()))
-            throw SystemError(QStringLiteral("%1 é um link simbólico de outro usuário numa pasta "
-                                             "que todos podem gravar, e não é seguido")
-                                  .arg(QFile::decodeName(path)));
+            throw SystemError(
+                translated({QStringLiteral("%1 é um link simbólico de outro usuário numa pasta "
+                                           "que todos podem gravar, e não é seguido"),
+                            QStringLiteral("%1 es un enlace simbólico de otro usuario en una "
+                                           "carpeta que todos pueden grabar, y no se sigue"),
+                            QStringLiteral("%1 is another user's symbolic link in a folder "
+                                           "everyone may write, and is not followed")})
+                    .arg(QFile::decodeName(path)));
         char link[4096];
         const ssize_t size = ::readlink(path.constData(), link, sizeof link);
         if (size < 0 || size_t(size) >= sizeof link)

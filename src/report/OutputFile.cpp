@@ -75,8 +75,13 @@ void OutputFile::open(const platform::FileInfo &target)
         // The database under the report, say: a new file in its place would leave this run on
         // the old one and everyone else on a report.
         if (target.openHere)
-            refuse(QStringLiteral("%1 está aberto por esta execução (o banco de dados ou um "
-                                  "arquivo que ela lê), e não é substituído")
+            refuse(base::translated(
+                       {QStringLiteral("%1 está aberto por esta execução (o banco de dados ou um "
+                                       "arquivo que ela lê), e não é substituído"),
+                        QStringLiteral("%1 está abierto por esta ejecución (la base de datos o "
+                                       "un archivo que lee), y no se reemplaza"),
+                        QStringLiteral("%1 is open in this run (the database or a file it "
+                                       "reads), and is not replaced")})
                        .arg(target.path));
         platform::checkWritable(target);
         createTemporary(platform::folderOf(target.path), platform::nameOf(target.path));
