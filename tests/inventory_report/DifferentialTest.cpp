@@ -17,6 +17,7 @@
 #include "hostdb/OracleDialect.h"
 #include "report/PageViewer.h"
 #include "report/Report.h"
+#include "reports/inventory_summary/InventoryReportLayouts.h"
 #include "reports/inventory_summary/U_RSumarioInventarioFisico.h"
 
 #include <QCheckBox>
@@ -432,17 +433,30 @@ Lines documentLines(const report::Document &document)
     return lines;
 }
 
-// The overflow messages of a batch run: "CODIGO_PRODUTO 123/FIELD", "NUMERO_CAIXA 456/PESO" or
-// "total/FIELD" for each ### printed, with the whole number.
+// Where a batch run's overflow message points: "CODIGO_PRODUTO 123", "NUMERO_CAIXA 456" or
+// "total", and the column by the caption the page prints over it.
+QString overflowKey(const QString &line, const QString &field)
+{
+    return line + u'/' + inventory_summary::InventoryReportLayouts::columnCaption(field);
+}
+
+// The whole number of each ### a batch run printed, by overflowKey.
 std::map<QString, QString> overflows(const QString &errors)
 {
-    static const QRegularExpression message(QStringLiteral(
-        "^Página \\d+, (?:linha (\\w+ \\d+)|(total)), coluna (\\w+): o número (\\S+) "));
+    static const QRegularExpression message(
+        QStringLiteral("^Página \\d+, (?:(produto|caixa) (\\d+)|(total)), coluna \"([^\"]+)\": "
+                       "o número (\\S+) "));
     std::map<QString, QString> found;
     for (const QString &line : errors.split(u'\n')) {
         const auto m = message.match(line);
-        if (m.hasMatch())
-            found[m.captured(1) + m.captured(2) + u'/' + m.captured(3)] = m.captured(4);
+        if (!m.hasMatch())
+            continue;
+        const QString where = m.captured(3).isEmpty() ? (m.captured(1) == QLatin1String("produto")
+                                                             ? QStringLiteral("CODIGO_PRODUTO ")
+                                                             : QStringLiteral("NUMERO_CAIXA ")) +
+                                                            m.captured(2)
+                                                      : m.captured(3);
+        found[where + u'/' + m.captured(4)] = m.captured(5);
     }
     return found;
 }
@@ -497,7 +511,8 @@ struct Comparison
         for (size_t c = 0; c < columns.size(); ++c) {
             const Column &column = columns[c];
             if (!sameNumber(printed.numbers[qsizetype(c)], column.decimals, column.value(row),
-                            QStringLiteral("CODIGO_PRODUTO %1/").arg(row.code) + column.field))
+                            overflowKey(QStringLiteral("CODIGO_PRODUTO %1").arg(row.code),
+                                        QLatin1String(column.field))))
                 return false;
         }
         return true;
@@ -568,8 +583,8 @@ struct Comparison
             QStringList boxes;
             for (const QString &box : printedBoxes) {
                 const QString number = box.section(u' ', 0, 0);
-                const auto named =
-                    overflow.find(QStringLiteral("NUMERO_CAIXA %1/PESO").arg(number));
+                const auto named = overflow.find(overflowKey(
+                    QStringLiteral("NUMERO_CAIXA %1").arg(number), QStringLiteral("PESO")));
                 const bool cut = box.endsWith(QStringLiteral(" ###")) && named != overflow.end();
                 boxes << (cut ? number + u' ' + named->second : box);
             }
@@ -602,7 +617,7 @@ struct Comparison
                 exact += c.value(row);
             wanted << format(exact, c.decimals);
             same = same && sameNumber(printed.value(i++), c.decimals, exact,
-                                      QStringLiteral("total/") + QLatin1String(c.field),
+                                      overflowKey(QStringLiteral("total"), QLatin1String(c.field)),
                                       int(expected.rows.size()));
         }
         if (!same || printed.size() != wanted.size())
