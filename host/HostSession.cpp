@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlite3.h>
@@ -139,6 +140,23 @@ void HostSession::openFile(const std::string &path)
                  nullptr, nullptr);
 }
 
+namespace {
+
+// An empty file is an empty database to SQLite; any other starts with SQLite's header.
+bool looksLikeSqlite(const std::string &path)
+{
+    static const char header[] = "SQLite format 3";
+    char start[sizeof header] = {};
+    FILE *file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return true; // the driver says why it cannot open it
+    const size_t got = std::fread(start, 1, sizeof start, file);
+    std::fclose(file);
+    return got == 0 || (got == sizeof start && std::memcmp(start, header, sizeof header) == 0);
+}
+
+} // namespace
+
 void HostSession::openOdbc(const std::string &connectionString)
 {
     SQLHENV env = SQL_NULL_HENV;
@@ -160,6 +178,10 @@ void HostSession::openOdbc(const std::string &connectionString)
     if (m_odbcHostDatabase && !database.empty() && access(database.c_str(), F_OK) != 0)
         throw std::runtime_error("no host database at " + database +
                                  " (create one with: hostdb create FILE)");
+    // The SQLite driver reads the file only at its first statement, and a statement it fails
+    // on a file that is no database leaks in the driver: the file's own header says so first.
+    if (m_odbcHostDatabase && !database.empty() && !looksLikeSqlite(database))
+        throw std::runtime_error("cannot open the host database: file is not a database");
     std::string in = connectionString;
     checkOdbc(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR *>(in.data()),
                                SQLSMALLINT(in.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
