@@ -158,9 +158,10 @@ TEST_F(WindowComforts, ListingShowsTheWholeDescription)
 // pages written of the file's page count with a bar that fills to match.
 TEST_F(WindowComforts, PrintingToAFileCountsThePagesAgainstTheTotal)
 {
-    // Enough pages that writing them keeps the progress window on screen a while.
+    // Enough pages that writing them keeps the progress window on screen a while after its
+    // minimum duration, also on a fast machine (about 7,900 pages, written in about 2 s here).
     const QString db = testsupport::tempDir() + QStringLiteral("/big.db");
-    hostdb::createSampleDatabase(db, QStringLiteral("segredo"), {60000, 2000});
+    hostdb::createSampleDatabase(db, QStringLiteral("segredo"), {150000, 2000});
     const QString home = testsupport::tempDir();
     ASSERT_TRUE(QDir(home).mkdir(QStringLiteral("Documents")));
     QProcessEnvironment env;
