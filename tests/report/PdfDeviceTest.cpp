@@ -178,9 +178,9 @@ TEST(PagePainter, charactersTheFontLacksShowInTheFallbackFamily)
     EXPECT_LE((arial.box.bottomRight() - fallback.box.bottomRight()).manhattanLength(), 3);
 }
 
-// A right-aligned header that fits its box on paper comes out a pixel or two wider on screen at
-// some zooms, where glyphs are hinted: it must look as if the box were wide enough, never with its
-// first letter cut off.
+// A right-aligned header that fits its box on paper is drawn as wide as on paper at every zoom,
+// never a pixel or two wider, as glyphs hinted to whole pixels would be, with its first letter cut
+// off.
 TEST(PagePainter, aTextThatFitsOnPaperIsNeverCutOnScreen)
 {
     const std::vector<Font> fonts = {{QStringLiteral("Arial"), 8, Font::Regular}};
@@ -194,7 +194,7 @@ TEST(PagePainter, aTextThatFitsOnPaperIsNeverCutOnScreen)
         image.fill(Qt::white);
         report::PagePainter painter(fonts);
         if (span)
-            *span = painter.textSpan(image, page, page.items[0], 0, int(header.size()), dotsPerMm);
+            *span = painter.textSpan(page, page.items[0], 0, int(header.size()), dotsPerMm);
         QPainter p(&image);
         painter.paint(p, page, dotsPerMm);
         return image;
@@ -210,15 +210,13 @@ TEST(PagePainter, aTextThatFitsOnPaperIsNeverCutOnScreen)
         }
         return image.width();
     };
-    int widerOnScreen = 0;
     for (double d = 2.0; d <= 6.0; d += 0.05) {
         QRectF span;
         const QImage exact = paint(d, width, &span);
-        widerOnScreen += span.width() > (width + report::fitToleranceMm) * d;
+        EXPECT_NEAR(span.width(), width * d, 0.01) << "at " << d << " dots per millimetre";
         EXPECT_NEAR(inkLeft(exact), inkLeft(paint(d, 2 * width, nullptr)), 1)
             << "at " << d << " dots per millimetre";
     }
-    ASSERT_GT(widerOnScreen, 0) << "no zoom made the header wider on screen than on paper";
 }
 
 QStringList filesIn(const QString &folder)
