@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QRawFont>
 #include <QTimer>
 #include <cerrno>
 #include <cstring>
@@ -118,11 +119,12 @@ TEST_F(PdfDeviceReport, readersFindTheQtReferencesTextAndPicture)
     EXPECT_TRUE(info.contains(QStringLiteral("CreationDate:"))) << info.toStdString();
 }
 
-// A character the report's font lacks shows in the fallback family, at the place and width the
-// layout gave it, and reads back as itself.
+// A character the report's font lacks shows in the first fallback family that has it, at the
+// place and width the layout gave it, and reads back as itself: symbols in DejaVu Sans, emoji
+// it lacks in Symbola.
 TEST_F(PdfDeviceReport, charactersTheFontLacksPrintInTheFallbackFamily)
 {
-    const QString name = QStringLiteral("Picanha \U0001F600 Boi \u2603 Ação");
+    const QString name = QStringLiteral("Picanha \U0001F600 Boi \u2603 Ação \U0001F404\U0001F969");
     data.clear();
     addRow("g", name, 1.5);
     report::PdfFonts pdfFonts;
@@ -138,10 +140,11 @@ TEST_F(PdfDeviceReport, charactersTheFontLacksPrintInTheFallbackFamily)
         << testsupport::pdfText(file).toStdString();
     const QString fonts = testsupport::runTool(QStringLiteral("pdffonts"), {file}).output;
     EXPECT_TRUE(fonts.contains(QStringLiteral("+DejaVuSans"))) << fonts.toStdString();
+    EXPECT_TRUE(fonts.contains(QStringLiteral("+Symbola"))) << fonts.toStdString();
 }
 
-// On screen the same character shows as the fallback family draws it, not as an empty box:
-// the same ink in the same place, give or take the edges' anti-aliasing.
+// On screen a character the font lacks shows as the fallback family that has it draws it, not
+// as an empty box: the same ink in the same place, give or take the edges' anti-aliasing.
 TEST(PagePainter, charactersTheFontLacksShowInTheFallbackFamily)
 {
     struct Ink
@@ -149,10 +152,10 @@ TEST(PagePainter, charactersTheFontLacksShowInTheFallbackFamily)
         int dark = 0;
         QRect box;
     };
-    const auto ink = [](const QString &family) {
+    const auto ink = [](const QString &family, const QString &character) {
         const std::vector<Font> fonts = {{family, 12, Font::Regular}};
         report::BandOutput out;
-        out.addText(QRectF(1, 1, 20, 8), Align::Left, 0, QStringLiteral("\U0001F600"));
+        out.addText(QRectF(1, 1, 20, 8), Align::Left, 0, character);
         const report::Page page{out.items, out.text};
         QImage image(200, 100, QImage::Format_RGB32);
         image.fill(Qt::white);
@@ -170,12 +173,27 @@ TEST(PagePainter, charactersTheFontLacksShowInTheFallbackFamily)
         }
         return result;
     };
-    const Ink fallback = ink(QString::fromLatin1(report::kFallbackFamily));
-    const Ink arial = ink(QStringLiteral("Arial"));
-    ASSERT_GT(fallback.dark, 50);
-    EXPECT_NEAR(arial.dark, fallback.dark, fallback.dark * 0.15);
-    EXPECT_LE((arial.box.topLeft() - fallback.box.topLeft()).manhattanLength(), 3);
-    EXPECT_LE((arial.box.bottomRight() - fallback.box.bottomRight()).manhattanLength(), 3);
+    const struct
+    {
+        const char *family;
+        QString character;
+    } cases[] = {
+        {"DejaVu Sans", QStringLiteral("\U0001F600")}, // a face
+        {"DejaVu Sans", QStringLiteral("\u2603")},     // a snowman
+        {"Symbola", QStringLiteral("\U0001F404")},     // a cow
+        {"Symbola", QStringLiteral("\U0001F969")},     // a cut of meat
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.family);
+        ASSERT_TRUE(QRawFont::fromFont(QFont(QString::fromLatin1(c.family)))
+                        .supportsCharacter(QStringView(c.character).toUcs4().front()));
+        const Ink fallback = ink(QString::fromLatin1(c.family), c.character);
+        const Ink arial = ink(QStringLiteral("Arial"), c.character);
+        ASSERT_GT(fallback.dark, 50);
+        EXPECT_NEAR(arial.dark, fallback.dark, fallback.dark * 0.15);
+        EXPECT_LE((arial.box.topLeft() - fallback.box.topLeft()).manhattanLength(), 3);
+        EXPECT_LE((arial.box.bottomRight() - fallback.box.bottomRight()).manhattanLength(), 3);
+    }
 }
 
 // A right-aligned header that fits its box on paper is drawn as wide as on paper at every zoom,
