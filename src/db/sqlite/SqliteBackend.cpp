@@ -500,8 +500,11 @@ std::unique_ptr<Connection> openFile(const QString &path, bool create, Dialect d
 
 void useMappedReads(sqlite3 *handle)
 {
-    // The cache keeps what the statements build (sorts, intermediate results).
-    sqlite3_exec(handle, "PRAGMA mmap_size = 268435456; PRAGMA cache_size = -32768", nullptr,
+    // The cache keeps what the statements build (sorts, intermediate results). Its size is also
+    // what a sort holds in memory before it goes on in sorted runs in a temporary file; a report
+    // keeps two large sorts open while it is read (the grouping of all the labels, their order),
+    // so a larger cache makes the report's memory grow with the inventory, and is no faster.
+    sqlite3_exec(handle, "PRAGMA mmap_size = 268435456; PRAGMA cache_size = -8192", nullptr,
                  nullptr, nullptr);
 }
 
