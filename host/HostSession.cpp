@@ -137,7 +137,7 @@ void HostSession::openFile(const std::string &path)
         sqlite3_exec(m_sqlite, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     // As the library's own connections: the file mapped, a page cache for what statements build
     // that also bounds each sort's memory.
-    sqlite3_exec(m_sqlite, "PRAGMA mmap_size = 268435456; PRAGMA cache_size = -8192", nullptr,
+    sqlite3_exec(m_sqlite, "PRAGMA mmap_size = 268435456; PRAGMA cache_size = -16384", nullptr,
                  nullptr, nullptr);
 }
 

@@ -391,7 +391,7 @@ TEST(HostConnections, MapTheFileAndKeepAPageCacheThatBoundsASortsMemory)
             return q.field(0).asInteger();
         };
         EXPECT_EQ(pragma("mmap_size"), 256 * 1024 * 1024);
-        EXPECT_EQ(pragma("cache_size"), -8 * 1024);
+        EXPECT_EQ(pragma("cache_size"), -16 * 1024);
     }
 }
 
