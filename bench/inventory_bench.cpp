@@ -48,6 +48,8 @@
 //   ratio  batch_pdf_cpu_ms_per_page_20k_vs_1k machine disturb far less than the wall clock
 //   ratio  batch_pdf_vs_database_floor_20k the batch PDF against its database floor on 20,000
 //   ratio  batch_pdf_cpu_vs_database_floor_20k products, and in CPU time (target <= 1.5)
+//   ratio  database_floor_cpu_ms_per_page_20k_vs_1k the floor's own cost per page, 20,000
+//                                        products against 1,000, in CPU time
 //   ratio  batch_pdf_odbc_vs_sqlite      (target <= 1.3; medians of five adjacent pairs)
 //
 //   figure batch_pdf_private_mb[_1k|_20k] the host stand-in's peak private (anonymous) memory
@@ -443,7 +445,7 @@ void costPerPage(db::Database &database, const QTemporaryDir &dir)
     msPerPage(small); // the files' first reading
     msPerPage(large);
     std::vector<double> smalls, larges, ratios, cpuSmalls, cpuLarges, cpuRatios, floorRatios,
-        cpuFloorRatios, largeFloors, cpuLargeFloors;
+        cpuFloorRatios, largeFloors, cpuLargeFloors, cpuFloorScales;
     for (int i = 0; i < 3; ++i) {
         const PerPage a = msPerPage(small);
         const PerPage b = msPerPage(large);
@@ -457,9 +459,11 @@ void costPerPage(db::Database &database, const QTemporaryDir &dir)
         cpuLargeFloors.push_back(b.floorCpu);
         floorRatios.push_back(b.wall / b.floorWall);
         cpuFloorRatios.push_back(b.cpu / b.floorCpu);
+        cpuFloorScales.push_back(b.floorCpu / a.floorCpu);
     }
-    for (auto *values : {&smalls, &larges, &ratios, &cpuSmalls, &cpuLarges, &cpuRatios,
-                         &floorRatios, &cpuFloorRatios, &largeFloors, &cpuLargeFloors})
+    for (auto *values :
+         {&smalls, &larges, &ratios, &cpuSmalls, &cpuLarges, &cpuRatios, &floorRatios,
+          &cpuFloorRatios, &largeFloors, &cpuLargeFloors, &cpuFloorScales})
         std::sort(values->begin(), values->end());
     figure("batch_pdf_ms_per_page_1k", smalls[1], "ms");
     figure("batch_pdf_ms_per_page_20k", larges[1], "ms");
@@ -471,6 +475,7 @@ void costPerPage(db::Database &database, const QTemporaryDir &dir)
     figure("database_floor_cpu_ms_per_page_20k", cpuLargeFloors[1], "ms");
     std::printf("ratio batch_pdf_vs_database_floor_20k %.2f\n", floorRatios[1]);
     std::printf("ratio batch_pdf_cpu_vs_database_floor_20k %.2f\n", cpuFloorRatios[1]);
+    std::printf("ratio database_floor_cpu_ms_per_page_20k_vs_1k %.2f\n", cpuFloorScales[1]);
     hostMemoryFigures(small, pdf, "_1k");
     hostMemoryFigures(large, pdf, "_20k");
 }
