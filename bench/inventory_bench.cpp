@@ -118,12 +118,24 @@ void figure(const char *name, double value, const char *unit)
     std::fflush(stdout);
 }
 
+double cpuClockMs(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
 // CPU time of the calling thread: the layout runs on it alone.
 double threadCpuMs()
 {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+    return cpuClockMs(CLOCK_THREAD_CPUTIME_ID);
+}
+
+// CPU time of the whole process (the PDF device's thread included): on a machine shared with
+// other jobs the wall clock of a run scatters by a factor of two, its CPU time far less.
+double processCpuMs()
+{
+    return cpuClockMs(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 QString createSample(const QTemporaryDir &dir, const char *name, int products, int labels)
@@ -206,16 +218,13 @@ double databaseFloorMs(double *parts = nullptr)
 {
     QElapsedTimer timer;
     timer.start();
-    timespec cpu{};
-    double cpuMark = 0;
+    double cpuMark = processCpuMs();
     const auto part = [&](int index) {
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-        const double now = cpu.tv_sec * 1e3 + cpu.tv_nsec / 1e6;
-        if (parts && index >= 0)
+        const double now = processCpuMs();
+        if (parts)
             parts[index] = now - cpuMark;
         cpuMark = now;
     };
-    part(-1);
     {
         db::Query prepara(QStringLiteral("data_base"));
         for (const QString &line : inventory_summary::kPreparaEstoqueSql)
@@ -304,15 +313,11 @@ void overTheNetwork(const QString &pdfFile)
 
 void useBackend(db::Database &database, db::BackendKind kind, const QString &file);
 
-// CPU time of the whole process (the PDF device's thread included): on a machine shared with
-// other jobs the wall clock of a run scatters by a factor of two, its CPU time far less.
 template <class Run> double cpuMs(Run &&run)
 {
-    timespec start{}, end{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+    const double start = processCpuMs();
     run();
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
-    return (end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6;
+    return processCpuMs() - start;
 }
 
 // The host stand-in writing the batch PDF, its memory read every few milliseconds: private
@@ -656,24 +661,25 @@ int main(int argc, char **argv)
         }
         return 0;
     }
-    if (argc > 3 && std::strcmp(argv[3], "floor") == 0) {
+    const auto openCachedSample = [&] {
         database.params = {QStringLiteral("SERVER NAME=") + cachedSample(products)};
         database.open();
+    };
+    if (argc > 3 && std::strcmp(argv[3], "floor") == 0) {
+        openCachedSample();
         const QTemporaryDir dir;
         againstDatabaseFloor(dir.filePath(QStringLiteral("batch.pdf")));
         return 0;
     }
     if (argc > 3 && std::strcmp(argv[3], "preview") == 0) {
-        database.params = {QStringLiteral("SERVER NAME=") + cachedSample(products)};
-        database.open();
+        openCachedSample();
         const FirstPage press = medianOfPresses(1);
         figure("visualiza_first_page_ms", press.totalMs, "ms");
         figure("visualiza_after_report_query_ms", press.reportQueryMs, "ms");
         return 0;
     }
     if (argc > 3 && std::strcmp(argv[3], "layout") == 0) {
-        database.params = {QStringLiteral("SERVER NAME=") + cachedSample(products)};
-        database.open();
+        openCachedSample();
         batchPdf({});
         return 0;
     }
