@@ -222,6 +222,10 @@ CYCLES_LOG="$WORK/cycles.log"
 grep -q '^pascal-host: 0 hand-over rows left' "$CYCLES_LOG" || fail "hand-over rows left"
 
 # --- The report window ---
+# A Wine session of its own, on its own X display: nothing of the cycles' session (its desktop
+# process was bound to a display that is gone) is left for the window to wait on.
+"$(dirname "$WINE")/wineserver" -k 2>/dev/null || true
+"$(dirname "$WINE")/wineserver" -w 2>/dev/null || true
 SHOT="$WORK/report-window.png"
 MODAL_LOG="$WORK/modal.log"
 # Qt's first window under Wine takes half a minute on a quiet machine: the waits are long.

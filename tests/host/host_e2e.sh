@@ -38,7 +38,8 @@ done
 find_window() {
     wid=$(wait_window "$1" "${E2E_WAIT_SECONDS:-60}")
     if [ -z "$wid" ]; then
-        echo "e2e: no window matching '$1'"
+        echo "e2e: no window matching '$1'; shown: $(xdotool search --onlyvisible --name . \
+            getwindowname %@ 2>/dev/null | tr '\n' '|')"
         kill "$pid" 2>/dev/null
         return 1
     fi
