@@ -3,6 +3,7 @@
 #include "../BindValue.h"
 #include "../DbError.h"
 #include "AdoptedHandle.h"
+#include "PageChecksums.h"
 
 #include <QScopeGuard>
 #include <charconv>
@@ -16,12 +17,24 @@ namespace db::sqlite {
 
 namespace {
 
+// The connection's last error; a page its checksum refused, or a structure SQLite found
+// broken, says the file is damaged.
+DatabaseError lastError(sqlite3 *db)
+{
+    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+    const int code = sqlite3_extended_errcode(db);
+    if (code == SQLITE_IOERR_DATA || (code & 0xff) == SQLITE_CORRUPT)
+        return damagedDatabase(message, code);
+    return DatabaseError(message, {}, code);
+}
+
 [[noreturn]] void fail(sqlite3 *db, const char *context = nullptr)
 {
-    QString message = QString::fromUtf8(sqlite3_errmsg(db));
-    if (context)
-        message = QString::fromUtf8(context) + QStringLiteral(": ") + message;
-    throw DatabaseError(message, {}, sqlite3_extended_errcode(db));
+    DatabaseError error = lastError(db);
+    if (!context)
+        throw error;
+    throw DatabaseError(QString::fromUtf8(context) + QStringLiteral(": ") + error.message(), {},
+                        error.nativeCode());
 }
 
 // A REAL as the number SQLite writes it, to 15 significant digits. The host's NUMBER arithmetic is
@@ -187,8 +200,7 @@ public:
             throw;
         }
         if (!commitOwn()) {
-            const DatabaseError error(QString::fromUtf8(sqlite3_errmsg(m_db)), {},
-                                      sqlite3_extended_errcode(m_db));
+            const DatabaseError error = lastError(m_db);
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
             throw error;
         }
@@ -324,12 +336,11 @@ private:
             }
             if (!moved.empty())
                 rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-            const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
-            const int code = sqlite3_extended_errcode(m_db);
+            const DatabaseError error = lastError(m_db);
             for (SqliteStatement *other : moved)
                 other->replay();
             if (rc != SQLITE_OK)
-                throw DatabaseError(message, {}, code);
+                throw error;
         } else if (rc != SQLITE_OK) {
             fail(m_db);
         }
@@ -388,10 +399,9 @@ private:
         m_hasRow = false;
         if (rc != SQLITE_DONE) {
             // The message belongs to the failed step; copy it before reset can replace it.
-            const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
-            const int code = sqlite3_extended_errcode(m_db);
+            const DatabaseError error = lastError(m_db);
             sqlite3_reset(last());
-            throw DatabaseError(message, {}, code);
+            throw error;
         }
     }
 
@@ -468,6 +478,7 @@ private:
 
 std::unique_ptr<Connection> openFile(const QString &path, bool create, Dialect dialect)
 {
+    usePageChecksums();
     sqlite3 *raw = nullptr;
     QByteArray name = path.toUtf8();
     int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
