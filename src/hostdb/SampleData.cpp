@@ -487,7 +487,7 @@ void createSampleDatabase(const QString &path, const QString &rolePassword,
         if (rc != SQLITE_OK)
             throw db::DatabaseError(QString::fromUtf8(sqlite3_errmsg(raw)));
         // Each page keeps room for its checksum: a damaged page is refused, never read.
-        int reserve = db::sqlite::kPageChecksumBytes;
+        int reserve = options.pageChecksums ? db::sqlite::kPageChecksumBytes : 0;
         if (sqlite3_file_control(raw, "main", SQLITE_FCNTL_RESERVE_BYTES, &reserve) != SQLITE_OK)
             throw db::DatabaseError(QString::fromUtf8(sqlite3_errmsg(raw)));
         // Several users on one file: readers and the one writer do not wait for each other.

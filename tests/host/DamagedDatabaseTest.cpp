@@ -51,33 +51,6 @@ void flipByte(const QString &file, int page, int offset)
     ASSERT_TRUE(f.putChar(char(byte ^ 0x10)));
 }
 
-// The same tables, rows and indexes in a new file made as before the checksums: no room
-// reserved at the end of its pages (SQLite never shrinks that room of an existing file).
-void copyWithoutChecksums(const QString &from, const QString &to)
-{
-    RawDb copy(to);
-    copy.exec(QStringLiteral("ATTACH '%1' AS old").arg(from));
-    sqlite3_stmt *schema = nullptr;
-    // Tables first, filled, then what stands on them.
-    ASSERT_EQ(
-        sqlite3_prepare_v2(copy.handle(),
-                           "SELECT type, name, sql FROM old.sqlite_schema WHERE sql IS NOT "
-                           "NULL AND name NOT LIKE 'sqlite_%' ORDER BY type <> 'table', rowid",
-                           -1, &schema, nullptr),
-        SQLITE_OK);
-    QStringList statements;
-    while (sqlite3_step(schema) == SQLITE_ROW) {
-        const QString name = RawDb::columnValue(schema, 1).toString();
-        statements << RawDb::columnValue(schema, 2).toString();
-        if (RawDb::columnValue(schema, 0).toString() == QLatin1String("table"))
-            statements
-                << QStringLiteral("INSERT INTO main.\"%1\" SELECT * FROM old.\"%1\"").arg(name);
-    }
-    sqlite3_finalize(schema);
-    for (const QString &statement : statements)
-        copy.exec(statement);
-}
-
 QString pdfText(const QString &pdf)
 {
     return runProcess(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, "-"}).output;
@@ -140,10 +113,10 @@ TEST(DamagedDatabase, APageThatChangedIsRefusedAndNothingIsWritten)
 // summary as the file that keeps them, on both backends.
 TEST(DamagedDatabase, AFileWithoutChecksumsPrintsTheSameSummary)
 {
-    const QString sealed = sampleDatabase({40, 1200});
     const QString dir = testsupport::tempDir();
+    const QString sealed = sampleDatabase({40, 1200});
     const QString older = dir + QStringLiteral("/older.db");
-    copyWithoutChecksums(sealed, older);
+    hostdb::createSampleDatabase(older, QStringLiteral("segredo"), {40, 1200, 1, false});
     ASSERT_EQ(testsupport::fileContents(sealed).at(20), 8);
     ASSERT_EQ(testsupport::fileContents(older).at(20), 0);
     for (const bool odbc : {false, true}) {
