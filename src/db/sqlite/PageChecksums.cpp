@@ -27,9 +27,14 @@ struct PageFile
     sqlite3_file *inner;
     Shared *shared;
     bool mainDatabase;
+    bool log; // the write-ahead log
     // The file's header reserves the checksum's room at the end of each page.
     bool sealed;
     int pageSize;
+    // In the log: where the frames this connection has written and not yet committed start
+    // (-1: none). Their sums are SQLite's to finish when it commits them.
+    sqlite3_int64 ownFramesFrom;
+    sqlite3_int64 committedFrame; // the last frame it committed with, whose page follows
 };
 
 constexpr int kInnerOffset = int((sizeof(PageFile) + 7) / 8 * 8);
@@ -95,18 +100,124 @@ bool isPage(const PageFile *file, int amount, sqlite3_int64 offset)
     return file->sealed && amount == file->pageSize && offset % amount == 0;
 }
 
+// --- The write-ahead log: a header, then frames of a header and a page each. Every frame
+// carries SQLite's own running sum over the frames before it and its own header and page, so
+// a page read from the log is checked against that sum rather than against ours (SQLite sums
+// a frame before it writes the page: a checksum put in then would not match its sum).
+
+constexpr int kLogHeaderBytes = 32;
+constexpr int kFrameHeaderBytes = 24;
+
+std::uint32_t bigEndian(const unsigned char *bytes)
+{
+    return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 |
+           std::uint32_t(bytes[2]) << 8 | std::uint32_t(bytes[3]);
+}
+
+int readInner(PageFile *file, void *data, int amount, sqlite3_int64 offset)
+{
+    return file->inner->pMethods->xRead(file->inner, data, amount, offset);
+}
+
+// The log's page size, from its header, which SQLite writes before any frame.
+bool learnLogPageSize(PageFile *file)
+{
+    if (file->pageSize == 0) {
+        unsigned char header[kLogHeaderBytes];
+        if (readInner(file, header, kLogHeaderBytes, 0) != SQLITE_OK)
+            return false;
+        file->pageSize = int(bigEndian(header + 8));
+    }
+    return file->pageSize > 0;
+}
+
+sqlite3_int64 frameStart(const PageFile *file, sqlite3_int64 offset)
+{
+    const sqlite3_int64 frame = file->pageSize + kFrameHeaderBytes;
+    return kLogHeaderBytes + (offset - kLogHeaderBytes) / frame * frame;
+}
+
+// SQLite's sum of one frame, continuing from the one before it; the log's header says in which
+// byte order its words are summed.
+bool frameMatches(PageFile *file, const unsigned char *page, sqlite3_int64 start)
+{
+    unsigned char logHeader[kLogHeaderBytes];
+    unsigned char header[kFrameHeaderBytes];
+    unsigned char before[8];
+    const sqlite3_int64 previous = start - (file->pageSize + kFrameHeaderBytes);
+    if (readInner(file, logHeader, kLogHeaderBytes, 0) != SQLITE_OK ||
+        readInner(file, header, kFrameHeaderBytes, start) != SQLITE_OK)
+        return false;
+    if (previous < kLogHeaderBytes)
+        std::memcpy(before, logHeader + 24, 8);
+    else if (readInner(file, before, 8, previous + 16) != SQLITE_OK)
+        return false;
+    const bool bigEndianWords = (bigEndian(logHeader) & 1) != 0;
+    const auto wordAt = [bigEndianWords](const unsigned char *bytes) {
+        return bigEndianWords ? bigEndian(bytes) : word(bytes);
+    };
+    std::uint32_t first = bigEndian(before);
+    std::uint32_t second = bigEndian(before + 4);
+    const auto sum = [&](const unsigned char *bytes, int size) {
+        for (int i = 0; i < size; i += 8) {
+            first += wordAt(bytes + i) + second;
+            second += wordAt(bytes + i + 4) + first;
+        }
+    };
+    sum(header, 8);
+    sum(page, file->pageSize);
+    return first == bigEndian(header + 16) && second == bigEndian(header + 20);
+}
+
+bool isFramePage(PageFile *file, int amount, sqlite3_int64 offset)
+{
+    return offset >= kLogHeaderBytes + kFrameHeaderBytes && learnLogPageSize(file) &&
+           amount == file->pageSize && frameStart(file, offset) == offset - kFrameHeaderBytes;
+}
+
+// Frames this connection wrote since its last commit are its own until it commits them.
+void noteLogWrite(PageFile *file, const void *data, int amount, sqlite3_int64 offset)
+{
+    const auto *bytes = static_cast<const unsigned char *>(data);
+    if (offset == 0) { // a new log
+        file->ownFramesFrom = -1;
+        file->committedFrame = -1;
+        if (amount >= kLogHeaderBytes)
+            file->pageSize = int(bigEndian(bytes + 8));
+        return;
+    }
+    if (!learnLogPageSize(file))
+        return;
+    const sqlite3_int64 start = frameStart(file, offset);
+    if (offset == start && amount >= 8 && bigEndian(bytes + 4) != 0) { // a commit's frame
+        file->ownFramesFrom = -1;
+        file->committedFrame = start;
+    } else if (start != file->committedFrame &&
+               (file->ownFramesFrom < 0 || start < file->ownFramesFrom)) {
+        file->ownFramesFrom = start;
+    }
+}
+
 int pageRead(sqlite3_file *file, void *data, int amount, sqlite3_int64 offset)
 {
     PageFile *own = pageFile(file);
-    const int rc = own->inner->pMethods->xRead(own->inner, data, amount, offset);
-    if (rc != SQLITE_OK || !own->mainDatabase)
+    const int rc = readInner(own, data, amount, offset);
+    if (rc != SQLITE_OK)
         return rc;
-    learnHeader(own, data, amount, offset);
-    if (isPage(own, amount, offset) && !matches(static_cast<const unsigned char *>(data), amount)) {
-        ++own->shared->refused;
-        return SQLITE_IOERR_DATA;
+    const auto *page = static_cast<const unsigned char *>(data);
+    bool damaged = false;
+    if (own->mainDatabase) {
+        learnHeader(own, data, amount, offset);
+        damaged = isPage(own, amount, offset) && !matches(page, amount);
+    } else if (own->log && isFramePage(own, amount, offset)) {
+        const sqlite3_int64 start = offset - kFrameHeaderBytes;
+        damaged = (own->ownFramesFrom < 0 || start < own->ownFramesFrom) &&
+                  !frameMatches(own, page, start);
     }
-    return SQLITE_OK;
+    if (!damaged)
+        return SQLITE_OK;
+    ++own->shared->refused;
+    return SQLITE_IOERR_DATA;
 }
 
 int pageWrite(sqlite3_file *file, const void *data, int amount, sqlite3_int64 offset)
@@ -127,6 +238,8 @@ int pageWrite(sqlite3_file *file, const void *data, int amount, sqlite3_int64 of
             return inner->pMethods->xWrite(inner, copy.get(), amount, offset);
         }
     }
+    if (own->log)
+        noteLogWrite(own, data, amount, offset);
     return inner->pMethods->xWrite(inner, data, amount, offset);
 }
 
@@ -225,8 +338,11 @@ int pageOpen(sqlite3_vfs *vfs, const char *name, sqlite3_file *file, int flags, 
     own->inner = reinterpret_cast<sqlite3_file *>(reinterpret_cast<char *>(file) + kInnerOffset);
     own->shared = static_cast<Shared *>(vfs->pAppData);
     own->mainDatabase = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+    own->log = (flags & SQLITE_OPEN_WAL) != 0;
     own->sealed = false;
     own->pageSize = 0;
+    own->ownFramesFrom = -1;
+    own->committedFrame = -1;
     sqlite3_vfs *inner = innerVfs(vfs);
     const int rc = inner->xOpen(inner, name, own->inner, flags, outFlags);
     own->base.pMethods = own->inner->pMethods ? &kMethods : nullptr;
