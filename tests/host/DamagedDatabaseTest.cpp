@@ -80,6 +80,9 @@ TEST(DamagedDatabase, APageThatChangedIsRefusedAndNothingIsWritten)
         {"an index page", "QUELA_PCP__INVENTARIO_CONTAGEM_I1", kPageSize - 200},
         {"a table page", "QUELA_PCP__LOTE_ENTRADA_DTBASE", kPageSize - 200},
         {"a page's header", "QUELA_PCP__LOTE_ENTRADA_DTBASE", 3},
+        // Read by the host's routines and table functions, inside the report's statements.
+        {"a page a routine reads", "QUELA_PCP__CUSTO_PRODUTO_HIST", kPageSize - 200},
+        {"a previous balance's page", "QUELA_PCP__SALDO_ANTERIOR", kPageSize - 200},
     };
     const QByteArray old = "the report of yesterday";
     for (const Case &c : cases) {

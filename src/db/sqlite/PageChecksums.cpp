@@ -449,4 +449,9 @@ unsigned long refusedPages()
     return vfs ? static_cast<const Shared *>(vfs->pAppData)->refused.load() : 0;
 }
 
+bool meansDamaged(int extendedCode)
+{
+    return extendedCode == SQLITE_IOERR_DATA || (extendedCode & 0xff) == SQLITE_CORRUPT;
+}
+
 } // namespace db::sqlite

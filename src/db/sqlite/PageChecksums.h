@@ -18,4 +18,8 @@ void usePageChecksums();
 // SQLite's primary code ("disk I/O error") is told apart from a failing disk by it.
 unsigned long refusedPages();
 
+// Whether SQLite's extended result code says the file is damaged: a page its checksum refused,
+// or a structure SQLite itself found broken.
+bool meansDamaged(int extendedCode);
+
 } // namespace db::sqlite

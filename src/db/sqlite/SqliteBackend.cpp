@@ -17,17 +17,6 @@ namespace db::sqlite {
 
 namespace {
 
-// The connection's last error; a page its checksum refused, or a structure SQLite found
-// broken, says the file is damaged.
-DatabaseError lastError(sqlite3 *db)
-{
-    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
-    const int code = sqlite3_extended_errcode(db);
-    if (code == SQLITE_IOERR_DATA || (code & 0xff) == SQLITE_CORRUPT)
-        return damagedDatabase(message, code);
-    return DatabaseError(message, {}, code);
-}
-
 [[noreturn]] void fail(sqlite3 *db, const char *context = nullptr)
 {
     DatabaseError error = lastError(db);
@@ -475,6 +464,15 @@ private:
 };
 
 } // namespace
+
+DatabaseError lastError(sqlite3 *handle)
+{
+    const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
+    const int code = sqlite3_extended_errcode(handle);
+    if (meansDamaged(code))
+        return damagedDatabase(message, code);
+    return DatabaseError(message, {}, code);
+}
 
 std::unique_ptr<Connection> openFile(const QString &path, bool create, Dialect dialect)
 {
