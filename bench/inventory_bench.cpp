@@ -6,12 +6,15 @@
 //   figure pdf_total_ms                  batch PDF of ppReport with labels, inventory 1
 //   figure pdf_database_ms               of which stock preparation, report and label queries
 //   figure pdf_layout_ms                 of which pages laid out (label queries taken out)
+//                                        (layout mode: layout_ms_per_page, and in the thread's
+//                                        CPU time layout_cpu_ms_per_page)
 //   figure pdf_painting_ms               of which pages painted into the PDF file
 //   figure pdf_pages, pdf_size_kb        pages and size of that PDF
 //   figure batch_pdf_ms                  the batch mode's whole VisualizaImprime to a PDF file
 //   figure database_floor_ms             the same statements with every row they return
 //                                        fetched, no layout (medians of three adjacent pairs)
-//   ratio  batch_pdf_vs_database_floor   (target <= 1.5)
+//   ratio  batch_pdf_vs_database_floor   (target <= 1.5), and batch_pdf_cpu_vs_database_floor
+//                                        in CPU time
 //   figure batch_pdf_peak_rss_mb         peak memory of the host stand-in writing that PDF
 //   figure statements_per_report         statements the batch PDF executes, and its round trips
 //   figure round_trips_per_report        (each execution, each block of rows fetched: 64 KB,
@@ -43,6 +46,10 @@
 //                                        and kept in samples/ beside this tool)
 //   figure batch_pdf_cpu_ms_per_page_1k/_20k the same in CPU time, which other jobs on the
 //   ratio  batch_pdf_cpu_ms_per_page_20k_vs_1k machine disturb far less than the wall clock
+//   ratio  batch_pdf_vs_database_floor_20k the batch PDF against its database floor on 20,000
+//   ratio  batch_pdf_cpu_vs_database_floor_20k products, and in CPU time (target <= 1.5)
+//   ratio  database_floor_cpu_ms_per_page_20k_vs_1k the floor's own cost per page, 20,000
+//                                        products against 1,000, in CPU time
 //   ratio  batch_pdf_odbc_vs_sqlite      (target <= 1.3; medians of five adjacent pairs)
 //
 //   figure batch_pdf_private_mb[_1k|_20k] the host stand-in's peak private (anonymous) memory
@@ -54,7 +61,10 @@
 //                               pages: only the cost per page | network: only the round trips |
 //                               layout: only the layout of the products' cached sample |
 //                               memory: only the private memory on cached samples of 1,000,
-//                               5,000 and 20,000 products]
+//                               5,000 and 20,000 products |
+//                               preview: only Visualiza's first page on the products' cached
+//                               sample | floor: only the batch PDF against its database floor
+//                               on the products' cached sample]
 
 #include "base/FormatSettings.h"
 #include "db/Database.h"
@@ -104,8 +114,28 @@ double ms(qint64 ns)
 
 void figure(const char *name, double value, const char *unit)
 {
-    std::printf("figure %s %.1f %s\n", name, value, unit);
+    std::printf("figure %s %.2f %s\n", name, value, unit);
     std::fflush(stdout);
+}
+
+double cpuClockMs(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// CPU time of the calling thread: the layout runs on it alone.
+double threadCpuMs()
+{
+    return cpuClockMs(CLOCK_THREAD_CPUTIME_ID);
+}
+
+// CPU time of the whole process (the PDF device's thread included): on a machine shared with
+// other jobs the wall clock of a run scatters by a factor of two, its CPU time far less.
+double processCpuMs()
+{
+    return cpuClockMs(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 QString createSample(const QTemporaryDir &dir, const char *name, int products, int labels,
@@ -144,25 +174,31 @@ void batchPdf(const QString &pdfFile)
 
     report::QueryDataSource relatorioRows(relatorio);
     qint64 labelQueriesNs = 0;
+    double labelQueriesCpu = 0;
     InventoryReportLayouts::Labels labels;
     labels.wanted = [] { return true; };
     labels.select = [&](double line, const std::vector<inventory_summary::CountedRow> &rows) {
         QElapsedTimer t;
         t.start();
+        const double cpu = threadCpuMs();
         caixasRows.selectGroup(line, rows);
+        labelQueriesCpu += threadCpuMs() - cpu;
         labelQueriesNs += t.nsecsElapsed();
     };
     InventoryReportLayouts layouts(relatorioRows, caixasRows, labels);
     report::Report &layout = layouts.ppReport;
 
     timer.restart();
+    const double layoutStartCpu = threadCpuMs();
     const int pages = layout.pageCount();
     const qint64 layoutNs = timer.nsecsElapsed() - labelQueriesNs;
+    const double layoutCpu = threadCpuMs() - layoutStartCpu - labelQueriesCpu;
     databaseNs += labelQueriesNs;
 
     if (pdfFile.isEmpty()) {
         figure("layout_pages", pages, "pages");
         figure("layout_ms_per_page", ms(layoutNs) / pages, "ms");
+        figure("layout_cpu_ms_per_page", layoutCpu / pages, "ms");
         return;
     }
     timer.restart();
@@ -178,11 +214,19 @@ void batchPdf(const QString &pdfFile)
 }
 
 // Every row the batch summary reads, fetched field by field, without layout: stock
-// preparation, the report query, the labels of the inventory.
-double databaseFloorMs()
+// preparation, the report query, the labels of the inventory. With `parts`, the CPU time of each
+// of the three.
+double databaseFloorMs(double *parts = nullptr)
 {
     QElapsedTimer timer;
     timer.start();
+    double cpuMark = processCpuMs();
+    const auto part = [&](int index) {
+        const double now = processCpuMs();
+        if (parts)
+            parts[index] = now - cpuMark;
+        cpuMark = now;
+    };
     {
         db::Query prepara(QStringLiteral("data_base"));
         for (const QString &line : inventory_summary::kPreparaEstoqueSql)
@@ -190,6 +234,7 @@ double databaseFloorMs()
         prepara.paramByName(QStringLiteral("id_inventario")).setAsFloat(1);
         prepara.execSql();
     }
+    part(0);
     const auto fetchAll = [](db::Query &query) {
         for (; !query.eof(); query.next()) {
             for (int i = 0; i < query.fieldCount(); ++i)
@@ -204,12 +249,14 @@ double databaseFloorMs()
     relatorio.paramByName(QStringLiteral("p_tabela_preco_estoque")).setAsFloat(0);
     relatorio.open();
     fetchAll(relatorio);
+    part(1);
     db::Query caixas;
     for (const QString &line : inventory_summary::kCaixasSql)
         caixas.sql().add(line);
     caixas.paramByName(QStringLiteral("ID_INVENTARIO")).setAsFloat(1);
     caixas.open();
     fetchAll(caixas);
+    part(2);
     return ms(timer.nsecsElapsed());
 }
 
@@ -268,15 +315,11 @@ void overTheNetwork(const QString &pdfFile)
 
 void useBackend(db::Database &database, db::BackendKind kind, const QString &file);
 
-// CPU time of the whole process (the PDF device's thread included): on a machine shared with
-// other jobs the wall clock of a run scatters by a factor of two, its CPU time far less.
 template <class Run> double cpuMs(Run &&run)
 {
-    timespec start{}, end{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+    const double start = processCpuMs();
     run();
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
-    return (end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6;
+    return processCpuMs() - start;
 }
 
 // The host stand-in writing the batch PDF, its memory read every few milliseconds: private
@@ -333,6 +376,31 @@ void hostMemoryFigures(const QString &database, const QString &pdfFile, const ch
            memory.fileMb, "MB");
 }
 
+// The batch PDF against its database floor, wall clock and CPU time, medians of adjacent pairs:
+// the machine's speed drifts over minutes.
+void againstDatabaseFloor(const QString &pdfFile)
+{
+    std::vector<double> batches, floors, ratios, cpuRatios;
+    for (int i = 0; i < 3; ++i) {
+        double floor = 0;
+        const double floorCpu = cpuMs([&] { floor = databaseFloorMs(); });
+        double batch = 0;
+        const double batchCpu = cpuMs([&] { batch = batchPdfMs(pdfFile); });
+        floors.push_back(floor);
+        batches.push_back(batch);
+        ratios.push_back(batch / floor);
+        cpuRatios.push_back(batchCpu / floorCpu);
+        std::fprintf(stderr, "pair %d: batch %.0f ms (CPU %.0f), floor %.0f ms (CPU %.0f)\n", i,
+                     batch, batchCpu, floor, floorCpu);
+    }
+    for (auto *values : {&batches, &floors, &ratios, &cpuRatios})
+        std::sort(values->begin(), values->end());
+    figure("batch_pdf_ms", batches[1], "ms");
+    figure("database_floor_ms", floors[1], "ms");
+    std::printf("ratio batch_pdf_vs_database_floor %.2f\n", ratios[1]);
+    std::printf("ratio batch_pdf_cpu_vs_database_floor %.2f\n", cpuRatios[1]);
+}
+
 // A sample of hostdb create --products N --labels 80N, seed 3, kept beside the benchmark so
 // that the 20,000-product one (a minute to make) is made once.
 QString cachedSample(int products)
@@ -350,8 +418,8 @@ QString cachedSample(int products)
     return path;
 }
 
-// The cost of a page of the batch PDF with labels on 20,000 products against 1,000, medians of
-// adjacent pairs.
+// The cost of a page of the batch PDF with labels on 20,000 products against 1,000, and of its
+// database floor beside it, medians of adjacent pairs.
 void costPerPage(db::Database &database, const QTemporaryDir &dir)
 {
     const QString small = cachedSample(1000);
@@ -361,20 +429,30 @@ void costPerPage(db::Database &database, const QTemporaryDir &dir)
     {
         double wall = 0;
         double cpu = 0;
+        double floorWall = 0;
+        double floorCpu = 0;
     };
     const auto msPerPage = [&](const QString &file) {
         useBackend(database, db::BackendKind::Sqlite, file);
         int pages = 0;
         double elapsed = 0;
         const double cpu = cpuMs([&] { elapsed = batchPdfMs(pdf, &pages); });
+        double floor = 0;
+        double parts[3] = {};
+        const double floorCpu = cpuMs([&] { floor = databaseFloorMs(parts); });
         database.close();
-        std::fprintf(stderr, "%s: %d pages in %.0f ms, CPU %.0f ms\n", qPrintable(file), pages,
-                     elapsed, cpu);
-        return pages > 0 ? PerPage{elapsed / pages, cpu / pages} : PerPage{};
+        std::fprintf(stderr,
+                     "%s: %d pages in %.0f ms, CPU %.0f ms; floor %.0f ms, CPU %.0f ms (stock "
+                     "%.0f, report query %.0f, labels %.0f)\n",
+                     qPrintable(file), pages, elapsed, cpu, floor, floorCpu, parts[0], parts[1],
+                     parts[2]);
+        return pages > 0 ? PerPage{elapsed / pages, cpu / pages, floor / pages, floorCpu / pages}
+                         : PerPage{};
     };
     msPerPage(small); // the files' first reading
     msPerPage(large);
-    std::vector<double> smalls, larges, ratios, cpuSmalls, cpuLarges, cpuRatios;
+    std::vector<double> smalls, larges, ratios, cpuSmalls, cpuLarges, cpuRatios, floorRatios,
+        cpuFloorRatios, largeFloors, cpuLargeFloors, cpuFloorScales;
     for (int i = 0; i < 3; ++i) {
         const PerPage a = msPerPage(small);
         const PerPage b = msPerPage(large);
@@ -384,8 +462,15 @@ void costPerPage(db::Database &database, const QTemporaryDir &dir)
         cpuSmalls.push_back(a.cpu);
         cpuLarges.push_back(b.cpu);
         cpuRatios.push_back(b.cpu / a.cpu);
+        largeFloors.push_back(b.floorWall);
+        cpuLargeFloors.push_back(b.floorCpu);
+        floorRatios.push_back(b.wall / b.floorWall);
+        cpuFloorRatios.push_back(b.cpu / b.floorCpu);
+        cpuFloorScales.push_back(b.floorCpu / a.floorCpu);
     }
-    for (auto *values : {&smalls, &larges, &ratios, &cpuSmalls, &cpuLarges, &cpuRatios})
+    for (auto *values :
+         {&smalls, &larges, &ratios, &cpuSmalls, &cpuLarges, &cpuRatios, &floorRatios,
+          &cpuFloorRatios, &largeFloors, &cpuLargeFloors, &cpuFloorScales})
         std::sort(values->begin(), values->end());
     figure("batch_pdf_ms_per_page_1k", smalls[1], "ms");
     figure("batch_pdf_ms_per_page_20k", larges[1], "ms");
@@ -393,6 +478,11 @@ void costPerPage(db::Database &database, const QTemporaryDir &dir)
     figure("batch_pdf_cpu_ms_per_page_1k", cpuSmalls[1], "ms");
     figure("batch_pdf_cpu_ms_per_page_20k", cpuLarges[1], "ms");
     std::printf("ratio batch_pdf_cpu_ms_per_page_20k_vs_1k %.2f\n", cpuRatios[1]);
+    figure("database_floor_ms_per_page_20k", largeFloors[1], "ms");
+    figure("database_floor_cpu_ms_per_page_20k", cpuLargeFloors[1], "ms");
+    std::printf("ratio batch_pdf_vs_database_floor_20k %.2f\n", floorRatios[1]);
+    std::printf("ratio batch_pdf_cpu_vs_database_floor_20k %.2f\n", cpuFloorRatios[1]);
+    std::printf("ratio database_floor_cpu_ms_per_page_20k_vs_1k %.2f\n", cpuFloorScales[1]);
     hostMemoryFigures(small, pdf, "_1k");
     hostMemoryFigures(large, pdf, "_20k");
 }
@@ -532,10 +622,10 @@ void odbcAgainstSqlite(db::Database &database, const QString &big, const QTempor
     for (int i = 0; i < 5; ++i) {
         useBackend(database, db::BackendKind::Sqlite, big);
         sqlite.push_back(cpuMs([&] { batchPdfMs(pdf); }));
-        sqliteFloors.push_back(cpuMs(databaseFloorMs));
+        sqliteFloors.push_back(cpuMs([] { databaseFloorMs(); }));
         useBackend(database, db::BackendKind::Odbc, big);
         odbc.push_back(cpuMs([&] { batchPdfMs(pdf); }));
-        odbcFloors.push_back(cpuMs(databaseFloorMs));
+        odbcFloors.push_back(cpuMs([] { databaseFloorMs(); }));
         ratios.push_back(odbc.back() / sqlite.back());
         std::fprintf(stderr,
                      "pair %d (CPU): odbc %.0f ms (floor %.0f), sqlite %.0f ms (floor %.0f)\n", i,
@@ -609,9 +699,25 @@ int main(int argc, char **argv)
         }
         return 0;
     }
-    if (argc > 3 && std::strcmp(argv[3], "layout") == 0) {
+    const auto openCachedSample = [&] {
         database.params = {QStringLiteral("SERVER NAME=") + cachedSample(products)};
         database.open();
+    };
+    if (argc > 3 && std::strcmp(argv[3], "floor") == 0) {
+        openCachedSample();
+        const QTemporaryDir dir;
+        againstDatabaseFloor(dir.filePath(QStringLiteral("batch.pdf")));
+        return 0;
+    }
+    if (argc > 3 && std::strcmp(argv[3], "preview") == 0) {
+        openCachedSample();
+        const FirstPage press = medianOfPresses(1);
+        figure("visualiza_first_page_ms", press.totalMs, "ms");
+        figure("visualiza_after_report_query_ms", press.reportQueryMs, "ms");
+        return 0;
+    }
+    if (argc > 3 && std::strcmp(argv[3], "layout") == 0) {
+        openCachedSample();
         batchPdf({});
         return 0;
     }
@@ -639,21 +745,7 @@ int main(int argc, char **argv)
     }
     batchPdf(dir.filePath(QStringLiteral("summary.pdf")));
 
-    // The machine's speed drifts over minutes: each ratio is taken within an adjacent pair.
-    std::vector<double> batches, floors, ratios;
-    for (int i = 0; i < 3; ++i) {
-        floors.push_back(databaseFloorMs());
-        batches.push_back(batchPdfMs(dir.filePath(QStringLiteral("batch.pdf"))));
-        ratios.push_back(batches.back() / floors.back());
-        std::fprintf(stderr, "pair %d: batch %.0f ms, floor %.0f ms\n", i, batches.back(),
-                     floors.back());
-    }
-    std::sort(batches.begin(), batches.end());
-    std::sort(floors.begin(), floors.end());
-    std::sort(ratios.begin(), ratios.end());
-    figure("batch_pdf_ms", batches[1], "ms");
-    figure("database_floor_ms", floors[1], "ms");
-    std::printf("ratio batch_pdf_vs_database_floor %.2f\n", ratios[1]);
+    againstDatabaseFloor(dir.filePath(QStringLiteral("batch.pdf")));
     figure("batch_pdf_peak_rss_mb", batchPeakRssMb(big, dir.filePath(QStringLiteral("host.pdf"))),
            "MB");
     hostMemoryFigures(big, dir.filePath(QStringLiteral("host.pdf")), "");

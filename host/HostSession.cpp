@@ -140,8 +140,9 @@ void HostSession::openFile(const std::string &path)
     // Readers and the one writer run side by side (an older file changes for good).
     if (!sqlite3_db_readonly(m_sqlite, "main"))
         sqlite3_exec(m_sqlite, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    // As the library's own connections: the file mapped, a page cache for what statements build.
-    sqlite3_exec(m_sqlite, "PRAGMA mmap_size = 268435456; PRAGMA cache_size = -32768", nullptr,
+    // As the library's own connections: the file mapped, a page cache for what statements build
+    // that also bounds each sort's memory.
+    sqlite3_exec(m_sqlite, "PRAGMA mmap_size = 268435456; PRAGMA cache_size = -16384", nullptr,
                  nullptr, nullptr);
 }
 

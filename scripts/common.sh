@@ -14,7 +14,7 @@ PACKAGES=(
     unixodbc-dev unixodbc odbcinst libsqliteodbc
     libxlsxwriter-dev zlib1g-dev libharfbuzz-dev libdeflate-dev
     libgtest-dev libgmock-dev
-    fonts-liberation2 fonts-dejavu-core poppler-utils qpdf
+    fonts-liberation2 fonts-dejavu-core fonts-symbola poppler-utils qpdf
     xvfb xauth xdotool imagemagick python3-openpyxl
     valgrind strace ccache
     clang-14 libclang-rt-14-dev llvm-14

@@ -2,10 +2,9 @@
 # Builds everything and runs every test under CTest, then the same suite built with
 # AddressSanitizer and UBSan (run-sanitized.sh), the fuzz targets (run-fuzz.sh), the 32-bit
 # build under the Pascal host (run-i386.sh), the 32-bit Windows DLL's build and checks
-# (run-windows.sh). The fuzzers run on one core each in turn, so they go side by side with the
-# stages after them; their output follows at the end. The 64-bit Windows build under Wine
-# (run-wine.sh) runs by hand until its kill, Ctrl+C and window cases pass with the other changes
-# to the library.
+# (run-windows.sh) and the 64-bit Windows build run under Wine (run-wine.sh). The fuzzers run on
+# one core each in turn, so they go side by side with the stages after them; their output
+# follows at the end.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 install_packages
 start=$(now)
@@ -24,13 +23,15 @@ trap 'kill $fuzzing 2>/dev/null || true' EXIT
 i386=$(now)
 "$ROOT/scripts/run-windows.sh"
 windows=$(now)
+"$ROOT/scripts/run-wine.sh"
+wine=$(now)
 fuzz_status=0
 wait $fuzzing || fuzz_status=$?
 fuzzed=$(now)
 cat "$BUILD/fuzz-stage.log"
 echo "build $((built - start)) s, suite $((tested - built)) s," \
     "sanitized build and suite $((sanitized - tested)) s, 32-bit stage $((i386 - sanitized)) s," \
-    "Windows stage $((windows - i386)) s," \
+    "Windows stage $((windows - i386)) s, Wine stage $((wine - windows)) s," \
     "fuzzing beside them until $((fuzzed - sanitized)) s after the sanitized stage;" \
     "all $((fuzzed - start)) s"
 exit $fuzz_status

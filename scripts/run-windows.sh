@@ -45,11 +45,14 @@ for runtime in "$GCC_RUNTIME" libstdc++-6.dll libwinpthread-1.dll; do
     [ -n "$found" ] || { echo "FAILED: no $runtime" >&2; exit 1; }
     cp "$found" "$PACKAGE/"
 done
-# The faces the PDF writer embeds: Liberation Sans for Arial, DejaVu Sans for the symbols.
+# The faces the PDF writer embeds: Liberation Sans for Arial, DejaVu Sans for the symbols,
+# Symbola for the emoji DejaVu Sans lacks.
 cp /usr/share/fonts/truetype/liberation2/LiberationSans-{Regular,Bold,Italic,BoldItalic}.ttf \
-    /usr/share/fonts/truetype/dejavu/DejaVuSans{,-Bold}.ttf "$PACKAGE/fonts/"
+    /usr/share/fonts/truetype/dejavu/DejaVuSans{,-Bold}.ttf \
+    /usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf "$PACKAGE/fonts/"
 cp /usr/share/doc/fonts-liberation2/copyright "$PACKAGE/fonts/LiberationSans.copyright"
 cp /usr/share/doc/fonts-dejavu-core/copyright "$PACKAGE/fonts/DejaVuSans.copyright"
+cp /usr/share/doc/fonts-symbola/copyright "$PACKAGE/fonts/Symbola.copyright"
 cp "$WIN_BUILD/host/pascal-host.exe" "$PACKAGE/"
 
 # --- The checks ---

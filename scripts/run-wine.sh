@@ -95,7 +95,9 @@ diff -u <(cells_of "$WORK/linux.xlsx") <(cells_of "$WORK/summary.xlsx") >"$WORK/
 # library computes with it masked.
 HUGE="$WORK/huge.db"
 cp "$SAMPLE" "$HUGE"
-sqlite3 "$HUGE" "UPDATE QUELA_PCP__CUSTO_PRODUTO_HIST SET CUSTO = 1e306"
+# Through hostdb, which keeps the pages' checksums that the sqlite3 shell would leave stale.
+echo "UPDATE quela_pcp.custo_produto_hist SET custo = 1e306;" | "$BUILD/hostdb" sql "$HUGE" >/dev/null ||
+    fail "overflowing costs"
 timeout 300 "$WINE" "$PACKAGE/pascal-host.exe" --db "$(win "$HUGE")" \
     --library "$(win "$PACKAGE/sumario_inventario.dll")" --company 1 \
     --pdf "$(win "$WORK/huge.pdf")" --inventory 1 --basis 0 >"$WORK/huge.log" 2>&1 ||
@@ -144,30 +146,34 @@ cmp -s "$REFERENCE" "$TARGET" || fail "a failed run changed the file"
 [ "$(temporary_files "$FOLDER")" -eq 0 ] || fail "a failed run left a temporary file"
 
 # Killed while it writes: the old file stays whole; the next run takes the abandoned temporary
-# file away. The bigger sample gives the kill time to land.
+# file away. The bigger sample keeps the run writing for about a second after its temporary
+# file appears, so a Ctrl+C handler has the time to act before the run could end by itself.
 BIG="$WORK/big.db"
-"$BUILD/hostdb" create "$BIG" --products 1500 --labels 150000 >/dev/null || fail "big sample"
-# stop_mid_run SIGNAL: starts the big run and sends SIGNAL once its temporary file is there;
-# prints the run's exit code. Started as a plain command, so that the signal reaches Wine's
-# process itself; a job started in the background of a script ignores SIGINT unless told
-# otherwise.
+"$BUILD/hostdb" create "$BIG" --products 1500 --labels 300000 >/dev/null || fail "big sample"
+# stop_mid_run SIGNAL: starts the big run and, once its temporary file is there, freezes it
+# (SIGSTOP), so that the signal lands while the run writes however fast or slow the machine is;
+# sends SIGNAL and lets it go on; prints the run's exit code. Started as a plain command, so that
+# the signal reaches Wine's process itself; a job started in the background of a script ignores
+# SIGINT unless told otherwise.
 stop_mid_run() {
     env --default-signal=INT "$WINE" "$PACKAGE/pascal-host.exe" --db "$(win "$BIG")" \
         --library "$(win "$PACKAGE/sumario_inventario.dll")" --company 1 \
         --pdf "$(win "$TARGET")" --inventory 1 --basis 0 --labels \
         >"$WORK/stopped.log" 2>"$WORK/stopped.err" &
-    local pid=$! seen=""
-    for _ in $(seq 1200); do
+    local pid=$! frozen=""
+    for _ in $(seq 6000); do
         if [ "$(temporary_files "$FOLDER")" -gt 0 ]; then
-            seen=yes
+            kill -STOP $pid 2>/dev/null
+            # Still writing once frozen: the temporary file has not been renamed yet.
+            [ "$(temporary_files "$FOLDER")" -gt 0 ] && frozen=yes
             break
         fi
         kill -0 $pid 2>/dev/null || break
-        sleep 0.1
+        sleep 0.05
     done
-    [ -n "$seen" ] || echo "FAILED: no temporary file appeared before the run ended" >&2
-    sleep 0.5
+    [ -n "$frozen" ] || echo "FAILED: the run was not caught while it wrote" >&2
     kill "-$1" $pid 2>/dev/null
+    kill -CONT $pid 2>/dev/null
     local code=0
     wait $pid || code=$?
     echo $code
@@ -220,7 +226,9 @@ grep -q '^pascal-host: 0 hand-over rows left' "$CYCLES_LOG" || fail "hand-over r
 # --- The report window ---
 SHOT="$WORK/report-window.png"
 MODAL_LOG="$WORK/modal.log"
-"$ROOT/tests/common/with_x.sh" "$ROOT/tests/host/host_e2e.sh" "${PASCAL[@]}" -- \
+# Qt's first window under Wine takes half a minute on a quiet machine: the waits are long.
+E2E_WAIT_SECONDS=300 E2E_HOST_SECONDS=600 \
+    "$ROOT/tests/common/with_x.sh" "$ROOT/tests/host/host_e2e.sh" "${PASCAL[@]}" -- \
     'wait:^Relat.*Invent' sleep:2 type:1 key:Return key:alt+v 'wait:^Visualiza' sleep:3 \
     "shot:$SHOT" key:Escape 'gone:^Visualiza' '^Relat.*Invent' >"$MODAL_LOG" 2>&1
 grep -q "^e2e: gone '^Visualiza'" "$MODAL_LOG" && grep -q "^e2e: closed" "$MODAL_LOG" &&

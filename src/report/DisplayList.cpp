@@ -16,14 +16,13 @@
 namespace report {
 
 namespace {
-constexpr double referenceDpi = 1200;
-constexpr double pixelsToMm = 25.4 / referenceDpi;
+constexpr double pixelsToMm = 25.4 / layoutDpi;
 
 const QImage &referenceDevice()
 {
     static const QImage device = [] {
         QImage image(1, 1, QImage::Format_RGB32);
-        const int dotsPerMeter = qRound(referenceDpi / 0.0254);
+        const int dotsPerMeter = qRound(layoutDpi / 0.0254);
         image.setDotsPerMeterX(dotsPerMeter);
         image.setDotsPerMeterY(dotsPerMeter);
         return image;

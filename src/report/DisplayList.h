@@ -108,8 +108,13 @@ struct Document
     std::shared_ptr<PageStore> store = std::make_shared<PageStore>();
 };
 
-// Text measures in millimetres, independent of any output device: taken at a high reference
-// resolution without hinting, so the layout is the same on screen, printer and PDF.
+// The resolution texts are measured at. Fonts come in whole pixels at any resolution, so a
+// device draws texts at this one and scales them, or a size a little smaller on paper could
+// come out a whole pixel smaller, or not smaller at all, on a screen.
+inline constexpr double layoutDpi = 1200;
+
+// Text measures in millimetres, independent of any output device: taken at layoutDpi without
+// hinting, so the layout is the same on screen, printer and PDF.
 // What the devices forgive before they clip: a text this many millimetres wider than its box
 // still fits it.
 inline constexpr double fitToleranceMm = 0.05;

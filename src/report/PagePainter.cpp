@@ -15,52 +15,42 @@ double alignedLeft(Align align, double left, double width, double textWidth)
 }
 } // namespace
 
-void PagePainter::useDevice(const QPaintDevice *device, double dotsPerMm)
+QRectF PagePainter::textSpan(const Page &page, const DisplayItem &item, int start, int length,
+                             double dotsPerMm) const
 {
-    if (device != m_device || dotsPerMm != m_dotsPerMm) {
-        m_device = device;
-        m_dotsPerMm = dotsPerMm;
+    const Font &font = m_fonts[item.font];
+    TextMetrics &metrics = TextMetrics::instance();
+    const QStringView text = page.textOf(item);
+    const double d = dotsPerMm;
+    const double left = alignedLeft(item.align, item.x, item.w, metrics.width(font, text)) +
+                        metrics.width(font, text.left(start));
+    return QRectF(left * d, item.y * d, metrics.width(font, text.mid(start, length)) * d,
+                  std::min(double(item.h), metrics.lineHeight(font)) * d);
+}
+
+const QFont &PagePainter::deviceFont(int index, const QPaintDevice &device)
+{
+    if (device.logicalDpiY() != m_deviceDpi) {
+        m_deviceDpi = device.logicalDpiY();
         m_deviceFonts.clear();
     }
     m_deviceFonts.resize(m_fonts.size());
-}
-
-QRectF PagePainter::textSpan(const QPaintDevice &device, const Page &page, const DisplayItem &item,
-                             int start, int length, double dotsPerMm)
-{
-    useDevice(&device, dotsPerMm);
-    const DeviceFont &font = deviceFont(item.font);
-    const QString text =
-        QString::fromRawData(page.text.constData() + item.textStart, item.textLength);
-    const double d = dotsPerMm;
-    const double left =
-        alignedLeft(item.align, item.x * d, item.w * d, font.metrics.horizontalAdvance(text)) +
-        font.metrics.horizontalAdvance(text.left(start));
-    return QRectF(left, item.y * d, font.metrics.horizontalAdvance(text.mid(start, length)),
-                  std::min(double(item.h) * d, font.metrics.height()));
-}
-
-const PagePainter::DeviceFont &PagePainter::deviceFont(int index)
-{
-    std::optional<DeviceFont> &slot = m_deviceFonts[index];
+    std::optional<QFont> &slot = m_deviceFonts[index];
     if (!slot) {
-        // Sized so that points follow the millimetre scale, whatever the device's own dpi.
-        const Font &design = m_fonts[index];
-        QFont font = design.toQFont();
-        font.setPointSizeF(design.size * m_dotsPerMm * 25.4 / m_device->logicalDpiY());
-        QFontMetricsF metrics(font, m_device);
-        slot.emplace(DeviceFont{font, metrics, metrics.ascent()});
+        // The pixel size the layout measured with, whatever the device's own dpi.
+        slot = m_fonts[index].toQFont();
+        slot->setPointSizeF(m_fonts[index].size * layoutDpi / m_deviceDpi);
     }
     return *slot;
 }
 
 void PagePainter::paint(QPainter &painter, const Page &page, double dotsPerMm, QPointF origin)
 {
-    useDevice(painter.device(), dotsPerMm);
-
     const double d = dotsPerMm;
     const double ox = origin.x();
     const double oy = origin.y();
+    const double textScale = d * 25.4 / layoutDpi;
+    const QTransform device = painter.worldTransform();
     QPen pen(Qt::black);
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
@@ -68,36 +58,35 @@ void PagePainter::paint(QPainter &painter, const Page &page, double dotsPerMm, Q
     painter.setBrush(Qt::NoBrush);
     int currentFont = -1;
     float currentPen = -1;
-    const DeviceFont *font = nullptr;
-    const double tolerance = fitToleranceMm * d;
+    TextMetrics &metrics = TextMetrics::instance();
 
     for (const DisplayItem &item : page.items) {
         switch (item.kind) {
         case DisplayItem::Kind::Text: {
             if (item.font != currentFont) {
-                font = &deviceFont(item.font);
-                painter.setFont(font->font);
+                painter.setFont(deviceFont(item.font, *painter.device()));
                 currentFont = item.font;
             }
+            const Font &font = m_fonts[item.font];
             const QString text =
                 QString::fromRawData(page.text.constData() + item.textStart, item.textLength);
-            const double left = ox + item.x * d;
-            const double top = oy + item.y * d;
-            const double width = item.w * d;
-            const double textWidth = font->metrics.horizontalAdvance(text);
-            const double x = alignedLeft(item.align, left, width, textWidth);
-            const QPointF baseline(x, top + font->ascent);
-            // A text that fits its box on paper may come out a little wider on screen, where
-            // glyphs are hinted to whole pixels; clipping it would cut its first letters.
-            if (!(item.flags & DisplayItem::NoClip) && textWidth > width + tolerance &&
-                TextMetrics::instance().width(m_fonts[item.font], text) > item.w + fitToleranceMm) {
+            const QRectF box(ox + item.x * d, oy + item.y * d, item.w * d, item.h * d);
+            const double textWidth = metrics.width(font, text);
+            const QPointF baseline(alignedLeft(item.align, box.left(), box.width(), textWidth * d),
+                                   box.top() + metrics.ascent(font) * d);
+            // Cut at the box where paper cuts it, and only there.
+            const bool clip =
+                !(item.flags & DisplayItem::NoClip) && textWidth > item.w + fitToleranceMm;
+            if (clip) {
                 painter.save();
-                painter.setClipRect(QRectF(left, top, width, item.h * d));
-                painter.drawText(baseline, text);
-                painter.restore();
-            } else {
-                painter.drawText(baseline, text);
+                painter.setClipRect(box);
             }
+            painter.setWorldTransform(
+                QTransform(textScale, 0, 0, textScale, baseline.x(), baseline.y()) * device);
+            painter.drawText(QPointF(), text);
+            painter.setWorldTransform(device);
+            if (clip)
+                painter.restore();
             break;
         }
         case DisplayItem::Kind::Line:

@@ -129,18 +129,17 @@ QRectF PageViewer::highlightRect(const TextFinder::Match &match) const
 {
     if (!m_report || m_page < 0)
         return {};
-    PagePainter measure(m_report->document().fonts);
+    const PagePainter measure(m_report->document().fonts);
     return highlightRect(match, measure);
 }
 
-// Measured with the screen's fonts: at small zooms they are wider than the layout's.
-QRectF PageViewer::highlightRect(const TextFinder::Match &match, PagePainter &measure) const
+QRectF PageViewer::highlightRect(const TextFinder::Match &match, const PagePainter &measure) const
 {
     if (!m_report || match.page != m_page || m_page >= m_report->pagesProduced())
         return {};
     const Page &page = m_report->document().pages[m_page];
-    const QRectF span = measure.textSpan(*viewport(), page, page.items[match.item], match.start,
-                                         match.length, screenDotsPerMm() * scaleFactor());
+    const QRectF span = measure.textSpan(page, page.items[match.item], match.start, match.length,
+                                         screenDotsPerMm() * scaleFactor());
     return span.translated(pageRect().topLeft());
 }
 
@@ -358,7 +357,7 @@ void PageViewer::paintEvent(QPaintEvent *)
         return;
     // Multiplied, so the marked text stays black on its colour.
     painter.setCompositionMode(QPainter::CompositionMode_Multiply);
-    PagePainter measure(m_report->document().fonts);
+    const PagePainter measure(m_report->document().fonts);
     for (size_t i = 0; i < m_highlights.size(); ++i) {
         painter.fillRect(highlightRect(m_highlights[i], measure), int(i) == m_currentHighlight
                                                                       ? QColor(255, 150, 50)

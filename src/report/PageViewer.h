@@ -108,7 +108,7 @@ private:
     QSize pageSizePixels() const;
     QRect pageRect() const; // in viewport coordinates
     QPixmap pagePixmap(int index);
-    QRectF highlightRect(const TextFinder::Match &match, PagePainter &measure) const;
+    QRectF highlightRect(const TextFinder::Match &match, const PagePainter &measure) const;
 
     QPointer<Report> m_report;
     int m_page = -1; // 0-based, -1: nothing shown

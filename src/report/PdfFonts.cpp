@@ -23,10 +23,18 @@ void PdfFonts::update(const std::vector<Font> &fonts)
         const QFont qfont = font.toQFont();
         const int faceIndex = this->faceIndex(QRawFont::fromFont(qfont));
         PdfFontFace &face = *m_faces[faceIndex];
-        QFont fallbackFont = qfont;
-        fallbackFont.setFamily(QString::fromLatin1(kFallbackFamily));
-        const QRawFont fallbackRaw = QRawFont::fromFont(fallbackFont);
-        const int fallbackIndex = fallbackRaw.isValid() ? this->faceIndex(fallbackRaw) : faceIndex;
+        std::vector<PdfPageEncoder::FontUse::Fallback> fallbacks;
+        for (const char *family : kFallbackFamilies) {
+            QFont fallbackFont = qfont;
+            fallbackFont.setFamily(QString::fromLatin1(family));
+            // A family that is not installed comes back as another one, often one seen already.
+            const QRawFont raw = QRawFont::fromFont(fallbackFont);
+            const int index = raw.isValid() ? this->faceIndex(raw) : faceIndex;
+            if (index != faceIndex &&
+                std::none_of(fallbacks.begin(), fallbacks.end(),
+                             [index](const auto &f) { return f.faceIndex == index; }))
+                fallbacks.push_back({m_faces[index].get(), index});
+        }
         const QString sample(8, QLatin1Char('0')); // no kerning between equal digits
         const double designMm =
             face.advance(U'0') * 8.0 * font.size / face.unitsPerEm() / pointsPerMm;
@@ -34,9 +42,7 @@ void PdfFonts::update(const std::vector<Font> &fonts)
                               ? font.size * TextMetrics::instance().width(font, sample) / designMm
                               : font.size; // a face without digits: the nominal size
         m_uses.push_back({&face, faceIndex, em, TextMetrics::instance().ascent(font),
-                          bool(font.style & Font::Underline),
-                          fallbackIndex == faceIndex ? nullptr : m_faces[fallbackIndex].get(),
-                          fallbackIndex});
+                          bool(font.style & Font::Underline), std::move(fallbacks)});
     }
 }
 

@@ -12,9 +12,10 @@ class QRawFont;
 
 namespace report {
 
-// The family that shows what a report's own font lacks (an emoji in a product's description):
-// Debian's DejaVu Sans covers most of Unicode's symbols.
-inline constexpr char kFallbackFamily[] = "DejaVu Sans";
+// The families that show what a report's own font lacks, the first that has a character: DejaVu
+// Sans covers most of Unicode's symbols, Symbola the emoji (a product's "Picanha 🐄🥩") in
+// outlines, as a PDF embeds them; colour emoji fonts hold bitmaps a PDF font cannot carry.
+inline constexpr const char *kFallbackFamilies[] = {"DejaVu Sans", "Symbola"};
 
 // The fonts of a document as faces to embed, built on the thread that owns Qt's fonts.
 class PdfFonts

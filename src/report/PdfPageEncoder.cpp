@@ -3,6 +3,7 @@
 #include "PdfFont.h"
 #include "PdfSyntax.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace report {
@@ -12,7 +13,7 @@ long PdfPageEncoder::shape(const FontUse &font, QStringView text)
     m_glyphs.clear();
     m_kerns.clear();
     long units = 0;
-    m_fromFallback.clear();
+    m_faces.clear();
     PdfFontFace::Glyph previous;
     char32_t previousCharacter = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -22,13 +23,17 @@ long PdfPageEncoder::shape(const FontUse &font, QStringView text)
             ++i;
         }
         PdfFontFace::Glyph g = font.face->glyph(c);
-        if (g.id == 0 && font.fallback && font.fallback->covers(c)) {
-            g = font.fallback->glyph(c);
+        auto fallback = font.fallbacks.end();
+        if (g.id == 0)
+            fallback = std::find_if(font.fallbacks.begin(), font.fallbacks.end(),
+                                    [c](const FontUse::Fallback &f) { return f.face->covers(c); });
+        if (fallback != font.fallbacks.end()) {
+            g = fallback->face->glyph(c);
             m_glyphs.push_back(g.id);
             m_kerns.push_back(0);
-            m_fromFallback.push_back(true);
+            m_faces.push_back(fallback->faceIndex);
             units += std::lround(double(g.advance) * font.face->unitsPerEm() /
-                                 font.fallback->unitsPerEm());
+                                 fallback->face->unitsPerEm());
             previousCharacter = 0; // no kerning across faces
             continue;
         }
@@ -36,7 +41,7 @@ long PdfPageEncoder::shape(const FontUse &font, QStringView text)
             previousCharacter ? font.face->kerning(previous, previousCharacter, g, c) : 0;
         m_glyphs.push_back(g.id);
         m_kerns.push_back(std::int16_t(kern));
-        m_fromFallback.push_back(false);
+        m_faces.push_back(font.faceIndex);
         units += g.advance + kern;
         previous = g;
         previousCharacter = c;
@@ -108,12 +113,11 @@ std::string PdfPageEncoder::encode(const Page &page, const std::vector<FontUse> 
             out += "1 0 0 1 ";
             appendNumbers(out, {x, y}, "Tm [<");
             out.pop_back(); // the glyphs follow on the same line
-            bool inFallback = false;
+            int face = font.faceIndex;
             for (size_t g = 0; g < m_glyphs.size(); ++g) {
-                if (m_fromFallback[g] != inFallback) {
-                    inFallback = m_fromFallback[g];
-                    out += ">] TJ /F" +
-                           std::to_string(inFallback ? font.fallbackIndex : font.faceIndex) + ' ';
+                if (m_faces[g] != face) {
+                    face = m_faces[g];
+                    out += ">] TJ /F" + std::to_string(face) + ' ';
                     appendNumbers(out, {font.size}, "Tf [<");
                     out.pop_back();
                 }
@@ -130,7 +134,7 @@ std::string PdfPageEncoder::encode(const Page &page, const std::vector<FontUse> 
                 out += hex[id & 15];
             }
             out += ">] TJ\n";
-            if (inFallback)
+            if (face != font.faceIndex)
                 currentFont = -1;
             if (font.underline) {
                 endText();

@@ -24,10 +24,14 @@ public:
                            // engine rounds the pixel size, so a little off the nominal size)
         double ascent = 0; // millimetres, as the layout measured it
         bool underline = false;
-        // Shows the characters the face lacks, as the layout's font engine falls back to
-        // another font for them; null when there is none.
-        PdfFontFace *fallback = nullptr;
-        int fallbackIndex = 0;
+        // Show the characters the face lacks, the first that has each, as the layout's font
+        // engine falls back to other fonts for them.
+        struct Fallback
+        {
+            PdfFontFace *face = nullptr;
+            int faceIndex = 0;
+        };
+        std::vector<Fallback> fallbacks;
     };
 
     explicit PdfPageEncoder(double paperHeightMm) : m_paperHeightMm(paperHeightMm) {}
@@ -42,7 +46,7 @@ private:
     double m_paperHeightMm;
     std::vector<std::uint16_t> m_glyphs;
     std::vector<std::int16_t> m_kerns; // before each glyph, font units
-    std::vector<bool> m_fromFallback;  // per glyph: an id of the fallback face
+    std::vector<int> m_faces;          // per glyph: the index of the face it is an id of
 };
 
 } // namespace report

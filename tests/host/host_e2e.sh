@@ -22,6 +22,8 @@
 #   resize:W,H       make that window W x H pixels
 #   texts:FILE       with the widget probe preloaded (E2E_PRELOAD, SUMARIO_PROBE_DIR), write
 #                    what the windows show to FILE
+# A window is waited for E2E_WAIT_SECONDS (60) and the host given E2E_HOST_SECONDS (120) in
+# all: a host that starts slowly (under Wine, on a busy machine) asks for more.
 # usage: host_e2e.sh HOST [host options...] -- STEP...
 set -u
 source "$(dirname "$0")/../common/x_windows.sh"
@@ -34,7 +36,7 @@ done
 [ $# -gt 0 ] && shift
 
 find_window() {
-    wid=$(wait_window "$1" 60)
+    wid=$(wait_window "$1" "${E2E_WAIT_SECONDS:-60}")
     if [ -z "$wid" ]; then
         echo "e2e: no window matching '$1'"
         kill "$pid" 2>/dev/null
@@ -44,9 +46,9 @@ find_window() {
 }
 
 if [ -n "${E2E_PRELOAD:-}" ]; then
-    timeout 120 env LD_PRELOAD="$E2E_PRELOAD" "${host[@]}" &
+    timeout "${E2E_HOST_SECONDS:-120}" env LD_PRELOAD="$E2E_PRELOAD" "${host[@]}" &
 else
-    timeout 120 "${host[@]}" &
+    timeout "${E2E_HOST_SECONDS:-120}" "${host[@]}" &
 fi
 pid=$!
 wid=""

@@ -361,9 +361,10 @@ TEST_F(HostObjectsTest, HostConnectionClosesCleanlyAfterUse)
     EXPECT_EQ(again.value("SELECT QUELA__PKG_QUELA__GET_EMPRESA()"), QVariant(0LL));
 }
 
-// A report reads most of a large file: every connection to it maps the file and keeps a large
-// page cache, our own as well as the SQLite ODBC driver's, which loads the host objects.
-TEST(HostConnections, MapTheFileAndKeepALargeCache)
+// A report reads most of a large file: every connection to it maps the file and keeps a page
+// cache, our own as well as the SQLite ODBC driver's, which loads the host objects. The cache
+// also bounds what each sort holds in memory, so a larger one makes a large report's memory grow.
+TEST(HostConnections, MapTheFileAndKeepAPageCacheThatBoundsASortsMemory)
 {
     const QString path = newSchemaFile();
     const struct
@@ -390,7 +391,7 @@ TEST(HostConnections, MapTheFileAndKeepALargeCache)
             return q.field(0).asInteger();
         };
         EXPECT_EQ(pragma("mmap_size"), 256 * 1024 * 1024);
-        EXPECT_EQ(pragma("cache_size"), -32 * 1024);
+        EXPECT_EQ(pragma("cache_size"), -16 * 1024);
     }
 }
 

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QRawFont>
 #include <QTimer>
 #include <cerrno>
 #include <cstring>
@@ -118,11 +119,12 @@ TEST_F(PdfDeviceReport, readersFindTheQtReferencesTextAndPicture)
     EXPECT_TRUE(info.contains(QStringLiteral("CreationDate:"))) << info.toStdString();
 }
 
-// A character the report's font lacks shows in the fallback family, at the place and width the
-// layout gave it, and reads back as itself.
+// A character the report's font lacks shows in the first fallback family that has it, at the
+// place and width the layout gave it, and reads back as itself: symbols in DejaVu Sans, emoji
+// it lacks in Symbola.
 TEST_F(PdfDeviceReport, charactersTheFontLacksPrintInTheFallbackFamily)
 {
-    const QString name = QStringLiteral("Picanha \U0001F600 Boi \u2603 Ação");
+    const QString name = QStringLiteral("Picanha \U0001F600 Boi \u2603 Ação \U0001F404\U0001F969");
     data.clear();
     addRow("g", name, 1.5);
     report::PdfFonts pdfFonts;
@@ -138,10 +140,11 @@ TEST_F(PdfDeviceReport, charactersTheFontLacksPrintInTheFallbackFamily)
         << testsupport::pdfText(file).toStdString();
     const QString fonts = testsupport::runTool(QStringLiteral("pdffonts"), {file}).output;
     EXPECT_TRUE(fonts.contains(QStringLiteral("+DejaVuSans"))) << fonts.toStdString();
+    EXPECT_TRUE(fonts.contains(QStringLiteral("+Symbola"))) << fonts.toStdString();
 }
 
-// On screen the same character shows as the fallback family draws it, not as an empty box:
-// the same ink in the same place, give or take the edges' anti-aliasing.
+// On screen a character the font lacks shows as the fallback family that has it draws it, not
+// as an empty box: the same ink in the same place, give or take the edges' anti-aliasing.
 TEST(PagePainter, charactersTheFontLacksShowInTheFallbackFamily)
 {
     struct Ink
@@ -149,10 +152,10 @@ TEST(PagePainter, charactersTheFontLacksShowInTheFallbackFamily)
         int dark = 0;
         QRect box;
     };
-    const auto ink = [](const QString &family) {
+    const auto ink = [](const QString &family, const QString &character) {
         const std::vector<Font> fonts = {{family, 12, Font::Regular}};
         report::BandOutput out;
-        out.addText(QRectF(1, 1, 20, 8), Align::Left, 0, QStringLiteral("\U0001F600"));
+        out.addText(QRectF(1, 1, 20, 8), Align::Left, 0, character);
         const report::Page page{out.items, out.text};
         QImage image(200, 100, QImage::Format_RGB32);
         image.fill(Qt::white);
@@ -170,17 +173,32 @@ TEST(PagePainter, charactersTheFontLacksShowInTheFallbackFamily)
         }
         return result;
     };
-    const Ink fallback = ink(QString::fromLatin1(report::kFallbackFamily));
-    const Ink arial = ink(QStringLiteral("Arial"));
-    ASSERT_GT(fallback.dark, 50);
-    EXPECT_NEAR(arial.dark, fallback.dark, fallback.dark * 0.15);
-    EXPECT_LE((arial.box.topLeft() - fallback.box.topLeft()).manhattanLength(), 3);
-    EXPECT_LE((arial.box.bottomRight() - fallback.box.bottomRight()).manhattanLength(), 3);
+    const struct
+    {
+        const char *family;
+        QString character;
+    } cases[] = {
+        {"DejaVu Sans", QStringLiteral("\U0001F600")}, // a face
+        {"DejaVu Sans", QStringLiteral("\u2603")},     // a snowman
+        {"Symbola", QStringLiteral("\U0001F404")},     // a cow
+        {"Symbola", QStringLiteral("\U0001F969")},     // a cut of meat
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.family);
+        ASSERT_TRUE(QRawFont::fromFont(QFont(QString::fromLatin1(c.family)))
+                        .supportsCharacter(QStringView(c.character).toUcs4().front()));
+        const Ink fallback = ink(QString::fromLatin1(c.family), c.character);
+        const Ink arial = ink(QStringLiteral("Arial"), c.character);
+        ASSERT_GT(fallback.dark, 50);
+        EXPECT_NEAR(arial.dark, fallback.dark, fallback.dark * 0.15);
+        EXPECT_LE((arial.box.topLeft() - fallback.box.topLeft()).manhattanLength(), 3);
+        EXPECT_LE((arial.box.bottomRight() - fallback.box.bottomRight()).manhattanLength(), 3);
+    }
 }
 
-// A right-aligned header that fits its box on paper comes out a pixel or two wider on screen at
-// some zooms, where glyphs are hinted: it must look as if the box were wide enough, never with its
-// first letter cut off.
+// A right-aligned header that fits its box on paper is drawn as wide as on paper at every zoom,
+// never a pixel or two wider, as glyphs hinted to whole pixels would be, with its first letter cut
+// off.
 TEST(PagePainter, aTextThatFitsOnPaperIsNeverCutOnScreen)
 {
     const std::vector<Font> fonts = {{QStringLiteral("Arial"), 8, Font::Regular}};
@@ -194,7 +212,7 @@ TEST(PagePainter, aTextThatFitsOnPaperIsNeverCutOnScreen)
         image.fill(Qt::white);
         report::PagePainter painter(fonts);
         if (span)
-            *span = painter.textSpan(image, page, page.items[0], 0, int(header.size()), dotsPerMm);
+            *span = painter.textSpan(page, page.items[0], 0, int(header.size()), dotsPerMm);
         QPainter p(&image);
         painter.paint(p, page, dotsPerMm);
         return image;
@@ -210,15 +228,13 @@ TEST(PagePainter, aTextThatFitsOnPaperIsNeverCutOnScreen)
         }
         return image.width();
     };
-    int widerOnScreen = 0;
     for (double d = 2.0; d <= 6.0; d += 0.05) {
         QRectF span;
         const QImage exact = paint(d, width, &span);
-        widerOnScreen += span.width() > (width + report::fitToleranceMm) * d;
+        EXPECT_NEAR(span.width(), width * d, 0.01) << "at " << d << " dots per millimetre";
         EXPECT_NEAR(inkLeft(exact), inkLeft(paint(d, 2 * width, nullptr)), 1)
             << "at " << d << " dots per millimetre";
     }
-    ASSERT_GT(widerOnScreen, 0) << "no zoom made the header wider on screen than on paper";
 }
 
 QStringList filesIn(const QString &folder)

@@ -103,7 +103,7 @@ TEST_F(TextFinderPages, findsEveryOccurrenceWithoutRegardToCaseAndAccents)
     EXPECT_TRUE(findAll(QStringLiteral("xyz")).empty());
 }
 
-// Marks are measured with the fonts of the device the page is painted on, aligned as painted.
+// Marks fall where the painted text falls, aligned as painted, at every zoom.
 TEST_F(TextFinderPages, spansFollowThePaintedTextAndItsAlignment)
 {
     addRow("g", "Café Torrado", "cafe");
@@ -113,18 +113,16 @@ TEST_F(TextFinderPages, spansFollowThePaintedTextAndItsAlignment)
     ASSERT_EQ(right.size(), 2u);
     const report::Document &doc = report.document();
     const report::Page &page = doc.pages[0];
-    QImage device(400, 400, QImage::Format_RGB32);
     report::PagePainter painter(doc.fonts);
     for (const double d : {1.5, 4.0, 12.0}) {
         const report::DisplayItem &name = page.items[matches[0].item];
-        const QRectF whole = painter.textSpan(device, page, name, 0, name.textLength, d);
-        const QRectF match = painter.textSpan(device, page, name, 5, 7, d);
+        const QRectF whole = painter.textSpan(page, name, 0, name.textLength, d);
+        const QRectF match = painter.textSpan(page, name, 5, 7, d);
         EXPECT_NEAR(whole.left(), name.x * d, 0.01) << d;
         EXPECT_NEAR(match.right(), whole.right(), 1) << d; // kerning at the join
         EXPECT_NEAR(match.top(), name.y * d, 0.01) << d;
         const report::DisplayItem &value = page.items[right[1].item];
-        EXPECT_NEAR(painter.textSpan(device, page, value, 0, 4, d).right(), (value.x + value.w) * d,
-                    0.01)
+        EXPECT_NEAR(painter.textSpan(page, value, 0, 4, d).right(), (value.x + value.w) * d, 0.01)
             << d;
     }
 }

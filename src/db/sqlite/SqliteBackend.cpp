@@ -509,8 +509,12 @@ std::unique_ptr<Connection> openFile(const QString &path, bool create, Dialect d
 
 void useMappedReads(sqlite3 *handle)
 {
-    // The cache keeps what the statements build (sorts, intermediate results).
-    sqlite3_exec(handle, "PRAGMA mmap_size = 268435456; PRAGMA cache_size = -32768", nullptr,
+    // The cache keeps what the statements build (sorts, intermediate results). Its size is also
+    // what a sort holds in memory before it goes on in sorted runs in a temporary file, and a
+    // report keeps two large sorts open while it is read (the grouping of all the labels, their
+    // order): with twice as much, the memory of a large inventory's report grew by 32 MB and its
+    // first page came no sooner.
+    sqlite3_exec(handle, "PRAGMA mmap_size = 268435456; PRAGMA cache_size = -16384", nullptr,
                  nullptr, nullptr);
 }
 
