@@ -138,12 +138,14 @@ double processCpuMs()
     return cpuClockMs(CLOCK_PROCESS_CPUTIME_ID);
 }
 
-QString createSample(const QTemporaryDir &dir, const char *name, int products, int labels)
+QString createSample(const QTemporaryDir &dir, const char *name, int products, int labels,
+                     bool pageChecksums = true)
 {
     const QString path = dir.filePath(QString::fromLatin1(name));
     QElapsedTimer timer;
     timer.start();
-    hostdb::createSampleDatabase(path, QStringLiteral("bench"), {products, labels, 1});
+    hostdb::createSampleDatabase(path, QStringLiteral("bench"),
+                                 {products, labels, 1, pageChecksums});
     std::fprintf(stderr, "sample %s: %d products, %d labels in %.1f s\n", name, products, labels,
                  timer.elapsed() / 1000.0);
     return path;
@@ -638,6 +640,42 @@ void odbcAgainstSqlite(db::Database &database, const QString &big, const QTempor
     std::printf("ratio batch_pdf_odbc_vs_sqlite %.2f\n", ratios[2]);
 }
 
+// The batch PDF on a file whose pages keep checksums, each page checked as it is read, against
+// the same sample made without them, in adjacent pairs; wall and CPU time.
+void checksumCost(db::Database &database, const QString &sealed, const QTemporaryDir &dir,
+                  int products, int labels)
+{
+    const QString plain = createSample(dir, "plain.db", products, labels, false);
+    const QString pdf = dir.filePath(QStringLiteral("checksums.pdf"));
+    std::vector<double> with, without, ratios, cpuWith, cpuWithout, cpuRatios;
+    for (int i = 0; i < 4; ++i) {
+        for (const QString &file : {sealed, plain}) {
+            useBackend(database, db::BackendKind::Sqlite, file);
+            double wall = 0;
+            const double cpu = cpuMs([&] { wall = batchPdfMs(pdf); });
+            database.close();
+            if (i == 0)
+                continue; // the files' first reading
+            (file == sealed ? with : without).push_back(wall);
+            (file == sealed ? cpuWith : cpuWithout).push_back(cpu);
+        }
+        if (i == 0)
+            continue;
+        ratios.push_back(with.back() / without.back());
+        cpuRatios.push_back(cpuWith.back() / cpuWithout.back());
+        std::fprintf(stderr, "pair %d: checksums %.0f ms (CPU %.0f), none %.0f ms (CPU %.0f)\n", i,
+                     with.back(), cpuWith.back(), without.back(), cpuWithout.back());
+    }
+    for (auto *values : {&with, &without, &ratios, &cpuWith, &cpuWithout, &cpuRatios})
+        std::sort(values->begin(), values->end());
+    figure("batch_pdf_checksums_ms", with[1], "ms");
+    figure("batch_pdf_no_checksums_ms", without[1], "ms");
+    std::printf("ratio batch_pdf_checksums_vs_none %.2f\n", ratios[1]);
+    figure("batch_pdf_checksums_cpu_ms", cpuWith[1], "ms");
+    figure("batch_pdf_no_checksums_cpu_ms", cpuWithout[1], "ms");
+    std::printf("ratio batch_pdf_checksums_vs_none_cpu %.2f\n", cpuRatios[1]);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -695,6 +733,10 @@ int main(int argc, char **argv)
         costPerPage(database, dir);
         return 0;
     }
+    if (argc > 3 && std::strcmp(argv[3], "checksums") == 0) {
+        checksumCost(database, big, dir, products, labelCount);
+        return 0;
+    }
     database.params = {QStringLiteral("SERVER NAME=") + big};
     database.open();
     if (argc > 3 && std::strcmp(argv[3], "network") == 0) {
@@ -732,5 +774,6 @@ int main(int argc, char **argv)
 
     costPerPage(database, dir);
     odbcAgainstSqlite(database, big, dir);
+    checksumCost(database, big, dir, products, labelCount);
     return 0;
 }

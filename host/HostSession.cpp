@@ -1,5 +1,7 @@
 #include "HostSession.h"
 
+#include "PageChecksums.h"
+
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -127,7 +129,10 @@ void HostSession::openFile(const std::string &path)
         sqlite3_busy_timeout(m_sqlite, 5000) != SQLITE_OK ||
         sqlite3_exec(m_sqlite, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) !=
             SQLITE_OK) {
-        const std::string message = m_sqlite ? sqlite3_errmsg(m_sqlite) : "out of memory";
+        std::string message = m_sqlite ? sqlite3_errmsg(m_sqlite) : "out of memory";
+        const int code = m_sqlite ? sqlite3_extended_errcode(m_sqlite) : SQLITE_NOMEM;
+        if (db::sqlite::meansDamaged(code))
+            message = "the file is damaged (" + message + ")";
         sqlite3_close(m_sqlite);
         m_sqlite = nullptr;
         throw std::runtime_error("cannot open the host database " + path + ": " + message);

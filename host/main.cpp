@@ -3,6 +3,7 @@
 // the host does: DBSync, Ex_F_RSumarioInventarioFisico, LibExit, then unloads it.
 
 #include "HostSession.h"
+#include "PageChecksums.h"
 #include "PluginAbi.h"
 
 #include <cstdio>
@@ -349,6 +350,7 @@ bool runLibrary(const Options &options, HostSession &session, bool unload)
 
 int run(const Options &options)
 {
+    db::sqlite::usePageChecksums();
     HostSession session;
     if (options.odbc.empty()) {
         if (access(options.database.c_str(), F_OK) != 0)

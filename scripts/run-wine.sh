@@ -95,7 +95,9 @@ diff -u <(cells_of "$WORK/linux.xlsx") <(cells_of "$WORK/summary.xlsx") >"$WORK/
 # library computes with it masked.
 HUGE="$WORK/huge.db"
 cp "$SAMPLE" "$HUGE"
-sqlite3 "$HUGE" "UPDATE QUELA_PCP__CUSTO_PRODUTO_HIST SET CUSTO = 1e306"
+# Through hostdb, which keeps the pages' checksums that the sqlite3 shell would leave stale.
+echo "UPDATE quela_pcp.custo_produto_hist SET custo = 1e306;" | "$BUILD/hostdb" sql "$HUGE" >/dev/null ||
+    fail "overflowing costs"
 timeout 300 "$WINE" "$PACKAGE/pascal-host.exe" --db "$(win "$HUGE")" \
     --library "$(win "$PACKAGE/sumario_inventario.dll")" --company 1 \
     --pdf "$(win "$WORK/huge.pdf")" --inventory 1 --basis 0 >"$WORK/huge.log" 2>&1 ||

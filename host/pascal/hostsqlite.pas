@@ -54,6 +54,7 @@ const
   SQLITE_ROW = 100;
   SQLITE_DONE = 101;
   SQLITE_OPEN_READWRITE = 2;
+  SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE = 1006;
   { The library copies the text at once. }
   SQLITE_TRANSIENT = Pointer(-1);
 
@@ -63,6 +64,8 @@ function sqlite3_close(db: Pointer): LongInt; cdecl; external SqliteLibrary;
 function sqlite3_close_v2(db: Pointer): LongInt; cdecl; external SqliteLibrary;
 function sqlite3_errmsg(db: Pointer): PAnsiChar; cdecl; external SqliteLibrary;
 function sqlite3_busy_timeout(db: Pointer; ms: LongInt): LongInt; cdecl; external SqliteLibrary;
+function sqlite3_db_config(db: Pointer; op: LongInt): LongInt; cdecl; varargs;
+  external SqliteLibrary;
 function sqlite3_exec(db: Pointer; sql: PAnsiChar; callback: Pointer; argument: Pointer;
   errmsg: Pointer): LongInt; cdecl; external SqliteLibrary;
 function sqlite3_prepare_v2(db: Pointer; sql: PAnsiChar; bytes: LongInt; out stmt: Pointer;
@@ -97,6 +100,12 @@ begin
   end;
   sqlite3_finalize(FCursor);
   FCursor := nil;
+  { This host reaches the file through SQLite's own file access, which keeps no page checksums:
+    what it writes, and what the library writes on its connection, stays in the write-ahead log,
+    guarded by SQLite's own sums of its frames, until an opener that keeps the checksums (the
+    C stand-in, the hostdb tool, the library's own login) copies it into the file. }
+  sqlite3_db_config(FHandle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nil);
+  sqlite3_exec(FHandle, 'PRAGMA wal_autocheckpoint=0', nil, nil, nil);
 end;
 
 destructor THostDatabase.Destroy;

@@ -28,4 +28,8 @@ private:
     QString m_statement;
 };
 
+// The error of a database file found damaged: what it means to the user, in the session's
+// language, then the database's own words.
+DatabaseError damagedDatabase(const QString &databaseText, int nativeCode);
+
 } // namespace db

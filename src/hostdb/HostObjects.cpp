@@ -7,6 +7,7 @@
 #include "Stmt.h"
 #include "db/DbError.h"
 #include "db/DbTypes.h"
+#include "db/sqlite/PageChecksums.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -400,6 +401,7 @@ void dispatch(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     auto *binding = static_cast<Binding *>(sqlite3_user_data(ctx));
     const Routine &routine = *binding->routine;
     QString error;
+    int code = SQLITE_ERROR;
     if (argc < routine.minArgs || argc > routine.maxArgs) {
         error = wrongArguments(routine);
     } else {
@@ -414,6 +416,9 @@ void dispatch(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             error = QStringLiteral("ORA-00604: error occurred at recursive SQL level 1\n%1\n"
                                    "ORA-06512: at \"%2\"")
                         .arg(e.message(), QLatin1String(routine.hostName));
+            // A damaged file stays a damaged file to the statement that called the routine.
+            if (db::sqlite::meansDamaged(e.nativeCode()))
+                code = e.nativeCode();
         } catch (const std::exception &e) {
             error = QStringLiteral("ORA-06512: at \"%1\": %2")
                         .arg(QLatin1String(routine.hostName), QString::fromStdString(e.what()));
@@ -421,6 +426,8 @@ void dispatch(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     }
     const QByteArray utf8 = error.toUtf8();
     sqlite3_result_error(ctx, utf8.constData(), int(utf8.size()));
+    if (code != SQLITE_ERROR)
+        sqlite3_result_error_code(ctx, code);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "SaldoAnterior.h"
 
 #include "CallbackGuard.h"
+#include "db/sqlite/PageChecksums.h"
 
 #include <new>
 #include <sqlite3.h>
@@ -65,6 +66,15 @@ int setError(sqlite3_vtab *table, const char *message)
     sqlite3_free(table->zErrMsg);
     table->zErrMsg = sqlite3_mprintf("%s", message);
     return SQLITE_ERROR;
+}
+
+// The failure of the statement that reads the table; a damaged file stays a damaged file to
+// the statement that reads this one.
+int statementError(Table *table)
+{
+    const int code = sqlite3_extended_errcode(table->db);
+    const int rc = setError(table, sqlite3_errmsg(table->db));
+    return db::sqlite::meansDamaged(code) ? code : rc;
 }
 
 int xConnect(sqlite3 *db, void *, int, const char *const *, sqlite3_vtab **out, char **)
@@ -142,8 +152,7 @@ int step(Cursor *cursor)
     cursor->eof = rc != SQLITE_ROW;
     if (rc == SQLITE_ROW || rc == SQLITE_DONE)
         return SQLITE_OK;
-    auto *table = static_cast<Table *>(cursor->pVtab);
-    return setError(table, sqlite3_errmsg(table->db));
+    return statementError(static_cast<Table *>(cursor->pVtab));
 }
 
 int xFilter(sqlite3_vtab_cursor *base, int idxNum, const char *, int argc, sqlite3_value **argv)
@@ -162,7 +171,7 @@ int xFilter(sqlite3_vtab_cursor *base, int idxNum, const char *, int argc, sqlit
     }
     if (!cursor->rows) {
         if (sqlite3_prepare_v2(table->db, kSelect, -1, &cursor->rows, nullptr) != SQLITE_OK)
-            return setError(table, sqlite3_errmsg(table->db));
+            return statementError(table);
     }
     sqlite3_reset(cursor->rows);
     sqlite3_bind_value(cursor->rows, 1, cursor->args[0]);

@@ -4,6 +4,7 @@
 #include "Stmt.h"
 #include "db/DbError.h"
 #include "db/DbTypes.h"
+#include "db/sqlite/PageChecksums.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -477,12 +478,17 @@ void createSampleDatabase(const QString &path, const QString &rolePassword,
 {
     if (QFileInfo::exists(path))
         throw db::DatabaseError(QStringLiteral("%1 already exists").arg(path));
+    db::sqlite::usePageChecksums();
     sqlite3 *raw = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, &sqlite3_close);
     try {
         if (rc != SQLITE_OK)
+            throw db::DatabaseError(QString::fromUtf8(sqlite3_errmsg(raw)));
+        // Each page keeps room for its checksum: a damaged page is refused, never read.
+        int reserve = options.pageChecksums ? db::sqlite::kPageChecksumBytes : 0;
+        if (sqlite3_file_control(raw, "main", SQLITE_FCNTL_RESERVE_BYTES, &reserve) != SQLITE_OK)
             throw db::DatabaseError(QString::fromUtf8(sqlite3_errmsg(raw)));
         // Several users on one file: readers and the one writer do not wait for each other.
         exec(raw, "PRAGMA journal_mode=WAL");

@@ -11,6 +11,8 @@ struct SampleOptions
     int products = 200; // meat products, each on the product lines of several inventories
     int labels = 6000;  // box labels read, spread over the inventories that were counted
     quint64 seed = 1;   // the same seed gives the same database
+    // Each page keeps its checksum; off, the file is as those made before (for comparisons).
+    bool pageChecksums = true;
 };
 
 // Fills a database that createSchema has just made with a deterministic sample of the host's

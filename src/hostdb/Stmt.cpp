@@ -1,6 +1,7 @@
 #include "Stmt.h"
 
 #include "db/DbError.h"
+#include "db/sqlite/SqliteBackend.h"
 
 #include <sqlite3.h>
 #include <string>
@@ -11,8 +12,7 @@ namespace {
 
 [[noreturn]] void fail(sqlite3 *db)
 {
-    throw db::DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)), {},
-                            sqlite3_extended_errcode(db));
+    throw db::sqlite::lastError(db);
 }
 
 void check(sqlite3 *db, int rc)
@@ -75,8 +75,7 @@ bool Stmt::step()
     if (rc == SQLITE_DONE)
         return false;
     // Read the message before reset, which may replace it.
-    const db::DatabaseError error(QString::fromUtf8(sqlite3_errmsg(m_db)), {},
-                                  sqlite3_extended_errcode(m_db));
+    const db::DatabaseError error = db::sqlite::lastError(m_db);
     sqlite3_reset(m_stmt);
     throw error;
 }
@@ -118,13 +117,9 @@ QString Stmt::text(int column) const
 
 void exec(sqlite3 *db, std::string_view sql)
 {
-    char *message = nullptr;
     const std::string text(sql);
-    if (sqlite3_exec(db, text.c_str(), nullptr, nullptr, &message) == SQLITE_OK)
-        return;
-    const QString error = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
-    sqlite3_free(message);
-    throw db::DatabaseError(error, {}, sqlite3_extended_errcode(db));
+    if (sqlite3_exec(db, text.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw db::sqlite::lastError(db);
 }
 
 Transaction::Transaction(sqlite3 *db) : m_db(db)

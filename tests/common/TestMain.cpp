@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "db/sqlite/PageChecksums.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,6 +19,8 @@ int main(int argc, char **argv)
     setenv("ODBCSYSINI", BUILD_DIR "/odbc", 1);
     setenv("LC_ALL", "C.UTF-8", 0);
 
+    // The tests' own connections change sample files as our programs do, checksums kept.
+    db::sqlite::usePageChecksums();
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));

@@ -3,6 +3,7 @@
 // own output, reads no parameters but those handed to it, waits its turn, and what it cannot do
 // it refuses with its reason.
 #include "HostProcess.h"
+#include "RawDb.h"
 #include "TestSupport.h"
 #include "WorkbookReader.h"
 
@@ -27,12 +28,23 @@ ProcessResult host(const QStringList &arguments, const QProcessEnvironment &env 
     return runProcess(hostPath(), arguments, env, 120000);
 }
 
-// A statement of another user's, on a connection of its own.
-QString sqlite(const QString &db, const QString &statements)
+// A statement of another user's, on a connection of its own (which keeps the pages' checksums,
+// as every program of ours does); the first column of its rows, one a line.
+QString sqlite(const QString &db, const QString &statement)
 {
-    const ProcessResult run = runProcess(QStringLiteral("sqlite3"), {db, statements});
-    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-    return run.output.trimmed();
+    RawDb other(db);
+    sqlite3_stmt *stmt = nullptr;
+    EXPECT_EQ(
+        sqlite3_prepare_v2(other.handle(), statement.toUtf8().constData(), -1, &stmt, nullptr),
+        SQLITE_OK)
+        << sqlite3_errmsg(other.handle());
+    QStringList rows;
+    int rc = SQLITE_DONE;
+    while (stmt && (rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        rows << RawDb::columnValue(stmt, 0).toString();
+    EXPECT_EQ(rc, SQLITE_DONE) << sqlite3_errmsg(other.handle());
+    sqlite3_finalize(stmt);
+    return rows.join(u'\n');
 }
 
 QString quoted(const QString &text)

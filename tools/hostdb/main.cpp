@@ -179,8 +179,9 @@ void openDatabase(db::Database &database, const QString &file)
     sqlite3 *handle = db::sqlite::handleOf(database.connection());
     if (sqlite3_exec(handle, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) !=
         SQLITE_OK) {
-        throw db::DatabaseError(
-            QStringLiteral("%1: %2").arg(file, QString::fromUtf8(sqlite3_errmsg(handle))));
+        const db::DatabaseError error = db::sqlite::lastError(handle);
+        throw db::DatabaseError(QStringLiteral("%1: %2").arg(file, error.message()), {},
+                                error.nativeCode());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "OdbcStatement.h"
 #include "OdbcText.h"
 
+#include "../sqlite/PageChecksums.h"
 #include "OdbcApi.h"
 #include <QScopeGuard>
 
@@ -182,6 +183,8 @@ private:
 std::unique_ptr<Connection> connect(const QString &connectionString, Translator translate,
                                     Writes writes)
 {
+    // The SQLite driver opens its file in this process, through SQLite's default file access.
+    sqlite::usePageChecksums();
     return std::make_unique<OdbcConnection>(std::make_shared<const Session>(connectionString),
                                             std::move(translate), std::move(writes));
 }

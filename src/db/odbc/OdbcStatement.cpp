@@ -1,5 +1,7 @@
 #include "OdbcStatement.h"
 
+#include "../sqlite/PageChecksums.h"
+
 #include "OdbcText.h"
 
 #include "OdbcApi.h"
@@ -88,7 +90,17 @@ OdbcStatement::OdbcStatement(std::shared_ptr<const Session> session, const QStri
 
 void OdbcStatement::check(SQLRETURN rc) const
 {
-    odbc::check(rc, SQL_HANDLE_STMT, m_stmt.get());
+    if (SQL_SUCCEEDED(rc))
+        return;
+    DatabaseError error = diagnostics(SQL_HANDLE_STMT, m_stmt.get(), rc);
+    // The SQLite driver gives only SQLite's primary code: a page its checksum refused reads
+    // as a plain "disk I/O error" (10), a damaged structure as SQLITE_CORRUPT (11).
+    constexpr int kIoError = 10;
+    constexpr int kCorrupt = 11;
+    if (m_emptyTextIsNull && (error.nativeCode() == kCorrupt ||
+                              (error.nativeCode() == kIoError && sqlite::refusedPages() > 0)))
+        throw damagedDatabase(error.message(), error.nativeCode());
+    throw error;
 }
 
 void OdbcStatement::bind(int index, const QVariant &value)

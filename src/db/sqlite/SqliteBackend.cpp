@@ -3,6 +3,7 @@
 #include "../BindValue.h"
 #include "../DbError.h"
 #include "AdoptedHandle.h"
+#include "PageChecksums.h"
 
 #include <QScopeGuard>
 #include <charconv>
@@ -18,10 +19,11 @@ namespace {
 
 [[noreturn]] void fail(sqlite3 *db, const char *context = nullptr)
 {
-    QString message = QString::fromUtf8(sqlite3_errmsg(db));
-    if (context)
-        message = QString::fromUtf8(context) + QStringLiteral(": ") + message;
-    throw DatabaseError(message, {}, sqlite3_extended_errcode(db));
+    DatabaseError error = lastError(db);
+    if (!context)
+        throw error;
+    throw DatabaseError(QString::fromUtf8(context) + QStringLiteral(": ") + error.message(), {},
+                        error.nativeCode());
 }
 
 // A REAL as the number SQLite writes it, to 15 significant digits. The host's NUMBER arithmetic is
@@ -187,8 +189,7 @@ public:
             throw;
         }
         if (!commitOwn()) {
-            const DatabaseError error(QString::fromUtf8(sqlite3_errmsg(m_db)), {},
-                                      sqlite3_extended_errcode(m_db));
+            const DatabaseError error = lastError(m_db);
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
             throw error;
         }
@@ -324,12 +325,11 @@ private:
             }
             if (!moved.empty())
                 rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-            const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
-            const int code = sqlite3_extended_errcode(m_db);
+            const DatabaseError error = lastError(m_db);
             for (SqliteStatement *other : moved)
                 other->replay();
             if (rc != SQLITE_OK)
-                throw DatabaseError(message, {}, code);
+                throw error;
         } else if (rc != SQLITE_OK) {
             fail(m_db);
         }
@@ -388,10 +388,9 @@ private:
         m_hasRow = false;
         if (rc != SQLITE_DONE) {
             // The message belongs to the failed step; copy it before reset can replace it.
-            const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
-            const int code = sqlite3_extended_errcode(m_db);
+            const DatabaseError error = lastError(m_db);
             sqlite3_reset(last());
-            throw DatabaseError(message, {}, code);
+            throw error;
         }
     }
 
@@ -466,8 +465,18 @@ private:
 
 } // namespace
 
+DatabaseError lastError(sqlite3 *handle)
+{
+    const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
+    const int code = sqlite3_extended_errcode(handle);
+    if (meansDamaged(code))
+        return damagedDatabase(message, code);
+    return DatabaseError(message, {}, code);
+}
+
 std::unique_ptr<Connection> openFile(const QString &path, bool create, Dialect dialect)
 {
+    usePageChecksums();
     sqlite3 *raw = nullptr;
     QByteArray name = path.toUtf8();
     int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);

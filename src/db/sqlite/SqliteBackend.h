@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../Backend.h"
+#include "../DbError.h"
 
 namespace db::sqlite {
 
@@ -18,6 +19,10 @@ std::unique_ptr<Connection> adopt(sqlite3 *handle, Dialect dialect = {});
 // pages cost no read call each. Every connection to the embedded host database gets this, also
 // one that another library opens (the SQLite ODBC driver's).
 void useMappedReads(sqlite3 *handle);
+
+// The connection's last error, as every statement of ours reports it: a page whose checksum
+// does not match, or a structure SQLite found broken, says the file is damaged.
+DatabaseError lastError(sqlite3 *handle);
 
 // The raw handle behind a connection of this backend (tests and the hostdb tool).
 sqlite3 *handleOf(Connection &connection);
